@@ -1,0 +1,53 @@
+# GoogleTest suites. The native suite runs directly; the Windows suite is
+# cross-built from the same sources and run under Wine (scripts/wine-run.sh,
+# set as the cross-compiling emulator, with a prefix of its own in the build
+# tree).
+if(WIN32)
+  set(GTEST_SRC /usr/src/googletest/googletest)
+  add_library(gtest_win STATIC ${GTEST_SRC}/src/gtest-all.cc)
+  target_include_directories(gtest_win SYSTEM PUBLIC ${GTEST_SRC}/include PRIVATE ${GTEST_SRC})
+  set(KAVRO_GTEST gtest_win)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
+else()
+  find_package(GTest REQUIRED)
+  set(KAVRO_GTEST GTest::gtest)
+endif()
+
+file(GLOB KAVRO_TEST_SOURCES CONFIGURE_DEPENDS tests/*_test.cpp)
+if(WIN32)
+  list(FILTER KAVRO_TEST_SOURCES EXCLUDE REGEX "_posix_test\\.cpp$")
+else()
+  list(FILTER KAVRO_TEST_SOURCES EXCLUDE REGEX "_win32_test\\.cpp$")
+endif()
+file(GLOB KAVRO_TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
+
+add_executable(kavro_tests ${KAVRO_TEST_SOURCES} ${KAVRO_TEST_SUPPORT})
+target_include_directories(kavro_tests PRIVATE tests src)
+target_link_libraries(kavro_tests PRIVATE kavro_ui kavro_logic ${KAVRO_GTEST})
+target_compile_options(kavro_tests PRIVATE -Wall -Wextra)
+add_dependencies(kavro_tests standin)
+
+# The stand-in application, for tests that need a real "dalvo-crm.exe"
+# process; under Wine the Unix root is the drive Z:.
+set(STANDIN_PATH "${CMAKE_BINARY_DIR}/standin/dalvo-crm.exe")
+if(WIN32)
+  string(REPLACE "/" "\\\\" STANDIN_PATH_WIN "${STANDIN_PATH}")
+  set(STANDIN_PATH "Z:${STANDIN_PATH_WIN}")
+endif()
+target_compile_definitions(kavro_tests PRIVATE KAVRO_TEST_STANDIN="${STANDIN_PATH}"
+  KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+add_test(NAME unit COMMAND kavro_tests --gtest_color=no)
+set_tests_properties(unit PROPERTIES TIMEOUT 900)
+
+# Benchmarks (native only, not part of the test run).
+if(NOT WIN32)
+  find_package(benchmark QUIET)
+  file(GLOB KAVRO_BENCH_SOURCES CONFIGURE_DEPENDS bench/*.cpp)
+  if(benchmark_FOUND AND KAVRO_BENCH_SOURCES)
+    add_executable(kavro_bench ${KAVRO_BENCH_SOURCES} ${KAVRO_TEST_SUPPORT})
+    target_include_directories(kavro_bench PRIVATE tests src)
+    target_link_libraries(kavro_bench PRIVATE kavro_ui kavro_logic benchmark::benchmark ${KAVRO_GTEST})
+    target_compile_definitions(kavro_bench PRIVATE KAVRO_TEST_STANDIN="${STANDIN_PATH}")
+  endif()
+endif()

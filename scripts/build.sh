@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds both executables (and their test suites):
+#   build/linux/kavro-crm-setup            the native wizard
+#   build/windows/KavroCRM-Setup-1.0.8.exe the Windows product
+# Usage: build.sh [linux|windows|asan]...   (default: linux windows)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${KAVRO_BUILD_DIR:-$root/build}"
+imgui="$build/deps/imgui-1.86"
+jobs="$(nproc 2>/dev/null || echo 2)"
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(linux windows)
+
+configure() {  # dir, extra cmake args...
+  local dir="$1"; shift
+  cmake -S "$root" -B "$dir" -G Ninja -DKAVRO_IMGUI_DIR="$imgui" "$@" >/dev/null
+}
+
+for t in "${targets[@]}"; do
+  case "$t" in
+    linux)   configure "$build/linux" ;;
+    windows) configure "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" ;;
+    asan)    configure "$build/asan" -DKAVRO_SANITIZE=ON -DKAVRO_TESTS_ONLY=ON -DCMAKE_BUILD_TYPE=Debug ;;
+    *) echo "build.sh: unknown target $t" >&2; exit 2 ;;
+  esac
+  echo "build: $t"
+  cmake --build "$build/$t" -j "$jobs"
+done

@@ -1,0 +1,45 @@
+// Accessors for the files that cmake/embed.S.in places in the image.
+#include <cstddef>
+#include <span>
+
+#include "engine/payload.h"
+#include "shell/fonts_data.h"
+
+extern "C" {
+#define KAVRO_DECLARE(name) extern const unsigned char name[], name##_end[];
+KAVRO_DECLARE(kavro_embed_app_exe)
+KAVRO_DECLARE(kavro_embed_app_icon)
+KAVRO_DECLARE(kavro_embed_logo)
+KAVRO_DECLARE(kavro_embed_font_regular)
+KAVRO_DECLARE(kavro_embed_font_bold)
+KAVRO_DECLARE(kavro_embed_font_italic)
+KAVRO_DECLARE(kavro_embed_font_mono)
+#undef KAVRO_DECLARE
+}
+
+namespace {
+std::span<const std::byte> span_of(const unsigned char* begin, const unsigned char* end) {
+  return {reinterpret_cast<const std::byte*>(begin), static_cast<std::size_t>(end - begin)};
+}
+}  // namespace
+
+namespace kavro::payload {
+std::span<const std::byte> application_executable() {
+  return span_of(kavro_embed_app_exe, kavro_embed_app_exe_end);
+}
+std::span<const std::byte> application_icon() {
+  return span_of(kavro_embed_app_icon, kavro_embed_app_icon_end);
+}
+std::span<const std::byte> logo_png() { return span_of(kavro_embed_logo, kavro_embed_logo_end); }
+}  // namespace kavro::payload
+
+namespace kavro::fonts_data {
+std::span<const std::byte> regular() {
+  return span_of(kavro_embed_font_regular, kavro_embed_font_regular_end);
+}
+std::span<const std::byte> bold() { return span_of(kavro_embed_font_bold, kavro_embed_font_bold_end); }
+std::span<const std::byte> italic() {
+  return span_of(kavro_embed_font_italic, kavro_embed_font_italic_end);
+}
+std::span<const std::byte> mono() { return span_of(kavro_embed_font_mono, kavro_embed_font_mono_end); }
+}  // namespace kavro::fonts_data

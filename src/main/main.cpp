@@ -1,0 +1,85 @@
+// Kavro CRM Setup: the entry point.
+//
+// The story of a run:
+//   1. Window:   decode the logo for the window icon, open the main window.
+//   2. Toolkit:  start Dear ImGui (no settings file), load the fonts for the
+//                monitor's DPI, start the back ends, apply the style, build
+//                the application object (which surveys the computer).
+//   3. Loop:     wait for input (or keep drawing while a job runs), run one
+//                frame, render; until the window closes.
+//   4. Shutdown: stop the back ends, close the window, exit with status 0.
+// If the GUI cannot start, "Error: …" goes to the standard error stream and
+// the exit status is 1.
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/payload.h"
+#include "imgui.h"
+#include "main/window.h"
+#include "shell/app.h"
+#include "shell/logo.h"
+#include "shell/style.h"
+#include "shell/update.h"
+
+namespace {
+
+int fail(const std::string& why) {
+  std::fprintf(stderr, "Error: %s\n", why.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main() {
+  using namespace kavro;
+
+  // 1. Window.
+  std::optional<RgbaImage> icon = decode_png(payload::logo_png());
+  WindowOptions options;
+  options.title = "Установка Kavro CRM";
+  options.app_name = "Kavro CRM Setup";
+  options.width = 600;
+  options.height = 640;
+  options.min_width = 560;
+  options.min_height = 580;
+  options.icon = icon ? &*icon : nullptr;
+  Result<std::unique_ptr<MainWindow>> opened = open_main_window(options);
+  if (!opened.ok()) return fail(opened.failure());
+  std::unique_ptr<MainWindow> window = std::move(opened).value();
+  icon.reset();
+
+  // 2. Toolkit.
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing is saved between runs
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  style::load_fonts(io, window->dpi_scale());
+  if (!window->init_toolkit()) {
+    window->shutdown();
+    ImGui::DestroyContext();
+    return fail("the OpenGL 3 renderer could not start");
+  }
+  style::apply_style();
+  InstallerApp app = create_installer_app();
+
+  // 3. Loop.
+  UiContext ui;
+  ui.window_handle = window->native_handle();
+  while (window->pump_events(needs_continuous_redraw(app))) {
+    window->new_frame();
+    ImGui::NewFrame();
+    update(app, ui, upload_texture);
+    ImGui::Render();
+    window->render();
+    if (ui.close_requested) window->close();
+  }
+
+  // 4. Shutdown. A running job ends with the process.
+  window->shutdown();
+  ImGui::DestroyContext();
+  // A worker may still be running: end the process here, without running
+  // static destructors under its feet.
+  std::fflush(nullptr);
+  std::_Exit(0);
+}

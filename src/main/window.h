@@ -1,0 +1,56 @@
+// The native window with its OpenGL context and the toolkit's platform and
+// renderer back ends. One implementation per build: window_win32.cpp
+// (Win32 + WGL) or window_glfw.cpp (GLFW). Window thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/result.h"
+#include "shell/app.h"
+#include "shell/logo.h"
+
+namespace kavro {
+
+struct WindowOptions {
+  std::string title;         // UTF-8
+  std::string app_name;      // given to the toolkit (window class, WM_CLASS)
+  int width = 0, height = 0;          // initial inner size, logical pixels
+  int min_width = 0, min_height = 0;  // minimum inner size, logical pixels
+  const RgbaImage* icon = nullptr;    // null or empty: no icon
+};
+
+class MainWindow {
+ public:
+  virtual ~MainWindow() = default;
+
+  // The monitor's scale factor (1.0 at 96 DPI).
+  virtual float dpi_scale() const = 0;
+  // HWND on Windows, null elsewhere.
+  virtual void* native_handle() const = 0;
+
+  // Starts the toolkit's platform and OpenGL 3 renderer back ends for this
+  // window (the ImGui context must exist). False when they cannot start.
+  virtual bool init_toolkit() = 0;
+  // Waits for input (or, with `continuous`, only polls) and hands the events
+  // to the toolkit. False once the window has been closed.
+  virtual bool pump_events(bool continuous) = 0;
+  virtual void new_frame() = 0;
+  // Draws the toolkit's frame and presents it (vsync, or about 60 frames a
+  // second where there is none).
+  virtual void render() = 0;
+  virtual void close() = 0;
+  // Shuts the back ends down and destroys the window.
+  virtual void shutdown() = 0;
+};
+
+// Opens the main window, centred on the screen. Failure: why the GUI cannot
+// start (no window, no OpenGL context).
+Result<std::unique_ptr<MainWindow>> open_main_window(const WindowOptions& options);
+
+// Uploads a picture as a texture of the current OpenGL context: linear
+// filtering, clamped to the edges, no mipmaps. No result on failure.
+std::optional<TextureHandle> upload_texture(const RgbaImage& image);
+
+}  // namespace kavro

@@ -1,0 +1,148 @@
+// The main window on Linux: GLFW with an OpenGL 3 context.
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "imgui.h"
+#include "imgui_impl_glfw.h"
+#include "imgui_impl_opengl3.h"
+#include "main/window.h"
+
+namespace kavro {
+namespace {
+
+std::string g_glfw_error;
+void on_glfw_error(int code, const char* description) {
+  g_glfw_error = std::string(description ? description : "") + " (GLFW error " +
+                 std::to_string(code) + ")";
+}
+
+class GlfwWindow final : public MainWindow {
+ public:
+  GlfwWindow(GLFWwindow* w, float scale) : window_(w), scale_(scale) {}
+  ~GlfwWindow() override { shutdown(); }
+
+  float dpi_scale() const override { return scale_; }
+  void* native_handle() const override { return nullptr; }
+
+  bool init_toolkit() override {
+    if (!ImGui_ImplGlfw_InitForOpenGL(window_, true)) return false;
+    glfw_backend_ = true;
+    if (!ImGui_ImplOpenGL3_Init("#version 130")) return false;
+    gl_backend_ = true;
+    return true;
+  }
+
+  bool pump_events(bool continuous) override {
+    if (glfwWindowShouldClose(window_)) return false;
+    if (continuous) {
+      pace_frame();
+      glfwPollEvents();
+      settle_frames_ = 2;
+    } else if (settle_frames_ > 0) {
+      // The toolkit needs a frame or two after input to settle hover states.
+      --settle_frames_;
+      glfwPollEvents();
+    } else {
+      glfwWaitEvents();
+      settle_frames_ = 2;
+    }
+    return !glfwWindowShouldClose(window_);
+  }
+
+  void new_frame() override {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+  }
+
+  void render() override {
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(window_, &w, &h);
+    glViewport(0, 0, w, h);
+    glClearColor(0.98f, 0.98f, 0.976f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window_);
+  }
+
+  void close() override { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
+
+  void shutdown() override {
+    if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
+    if (glfw_backend_) ImGui_ImplGlfw_Shutdown();
+    gl_backend_ = glfw_backend_ = false;
+    if (window_) glfwDestroyWindow(window_);
+    window_ = nullptr;
+    glfwTerminate();
+  }
+
+ private:
+  // Where there is no vertical sync (a virtual display), keep to about 60
+  // frames a second.
+  void pace_frame() {
+    using clock = std::chrono::steady_clock;
+    auto now = clock::now();
+    auto frame = std::chrono::microseconds(16667);
+    if (now - last_frame_ < frame) std::this_thread::sleep_for(frame - (now - last_frame_));
+    last_frame_ = clock::now();
+  }
+
+  GLFWwindow* window_;
+  float scale_;
+  bool glfw_backend_ = false;
+  bool gl_backend_ = false;
+  int settle_frames_ = 2;
+  std::chrono::steady_clock::time_point last_frame_{};
+};
+
+}  // namespace
+
+Result<std::unique_ptr<MainWindow>> open_main_window(const WindowOptions& o) {
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) return Result<std::unique_ptr<MainWindow>>::fail("GLFW: " + g_glfw_error);
+  float scale = 1.0f;
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  if (monitor) {
+    float sx = 1.0f, sy = 1.0f;
+    glfwGetMonitorContentScale(monitor, &sx, &sy);
+    if (sx > 0.5f && sx < 8.0f) scale = sx;
+  }
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, o.app_name.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, o.app_name.c_str());
+  int w = static_cast<int>(std::lround(o.width * scale));
+  int h = static_cast<int>(std::lround(o.height * scale));
+  GLFWwindow* win = glfwCreateWindow(w, h, o.title.c_str(), nullptr, nullptr);
+  if (!win) {
+    std::string why = "GLFW: " + g_glfw_error;
+    glfwTerminate();
+    return Result<std::unique_ptr<MainWindow>>::fail(why);
+  }
+  glfwSetWindowSizeLimits(win, static_cast<int>(std::lround(o.min_width * scale)),
+                          static_cast<int>(std::lround(o.min_height * scale)), GLFW_DONT_CARE,
+                          GLFW_DONT_CARE);
+  if (monitor) {
+    if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
+      int mx = 0, my = 0;
+      glfwGetMonitorPos(monitor, &mx, &my);
+      glfwSetWindowPos(win, mx + (mode->width - w) / 2, my + (mode->height - h) / 2);
+    }
+  }
+  if (o.icon && o.icon->width > 0 && !o.icon->pixels.empty()) {
+    GLFWimage image{o.icon->width, o.icon->height,
+                    const_cast<unsigned char*>(o.icon->pixels.data())};
+    glfwSetWindowIcon(win, 1, &image);
+  }
+  glfwMakeContextCurrent(win);
+  glfwSwapInterval(1);
+  glfwShowWindow(win);
+  return std::unique_ptr<MainWindow>(new GlfwWindow(win, scale));
+}
+
+}  // namespace kavro

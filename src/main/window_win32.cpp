@@ -1,0 +1,288 @@
+// The main window on Windows: a Win32 window with a WGL OpenGL context.
+#include <windows.h>
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "imgui.h"
+#include "imgui_impl_opengl3.h"
+#include "imgui_impl_win32.h"
+#include "main/window.h"
+#include "platform/text.h"
+
+extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND, UINT, WPARAM, LPARAM);
+
+namespace kavro {
+namespace {
+
+std::wstring wide(const std::string& s) {
+  std::u16string u = text::to_utf16(s);
+  return std::wstring(u.begin(), u.end());
+}
+
+std::string last_error_text(const char* what) {
+  return std::string(what) + " (os error " + std::to_string(GetLastError()) + ")";
+}
+
+struct WindowLimits {
+  int min_w = 0, min_h = 0;  // logical pixels
+};
+WindowLimits g_limits;
+bool g_closed = false;
+
+float window_scale(HWND hwnd) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static auto fn = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  UINT dpi = fn ? fn(hwnd) : 96;
+  if (dpi == 0) {
+    HDC dc = GetDC(nullptr);
+    dpi = static_cast<UINT>(GetDeviceCaps(dc, LOGPIXELSX));
+    ReleaseDC(nullptr, dc);
+  }
+  return dpi > 0 ? dpi / 96.0f : 1.0f;
+}
+
+SIZE outer_size(int inner_w, int inner_h, DWORD style) {
+  RECT r{0, 0, inner_w, inner_h};
+  AdjustWindowRectEx(&r, style, FALSE, 0);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (ImGui::GetCurrentContext() && ImGui_ImplWin32_WndProcHandler(hwnd, msg, wp, lp)) return 1;
+  switch (msg) {
+    case WM_GETMINMAXINFO: {
+      float s = window_scale(hwnd);
+      DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+      SIZE min = outer_size(static_cast<int>(std::lround(g_limits.min_w * s)),
+                            static_cast<int>(std::lround(g_limits.min_h * s)), style);
+      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+      info->ptMinTrackSize.x = min.cx;
+      info->ptMinTrackSize.y = min.cy;
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      const RECT* r = reinterpret_cast<const RECT*>(lp);
+      SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      g_closed = true;
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+HICON icon_from_rgba(const RgbaImage& img) {
+  BITMAPV5HEADER bi{};
+  bi.bV5Size = sizeof(bi);
+  bi.bV5Width = img.width;
+  bi.bV5Height = -img.height;  // top-down
+  bi.bV5Planes = 1;
+  bi.bV5BitCount = 32;
+  bi.bV5Compression = BI_BITFIELDS;
+  bi.bV5RedMask = 0x00FF0000;
+  bi.bV5GreenMask = 0x0000FF00;
+  bi.bV5BlueMask = 0x000000FF;
+  bi.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  HDC dc = GetDC(nullptr);
+  HBITMAP color = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS,
+                                   &bits, nullptr, 0);
+  ReleaseDC(nullptr, dc);
+  if (!color) return nullptr;
+  auto* out = static_cast<unsigned char*>(bits);
+  for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+    out[i + 0] = img.pixels[i + 2];
+    out[i + 1] = img.pixels[i + 1];
+    out[i + 2] = img.pixels[i + 0];
+    out[i + 3] = img.pixels[i + 3];
+  }
+  HBITMAP mask = CreateBitmap(img.width, img.height, 1, 1, nullptr);
+  ICONINFO ii{};
+  ii.fIcon = TRUE;
+  ii.hbmColor = color;
+  ii.hbmMask = mask;
+  HICON icon = CreateIconIndirect(&ii);
+  DeleteObject(color);
+  DeleteObject(mask);
+  return icon;
+}
+
+class Win32Window final : public MainWindow {
+ public:
+  Win32Window(HWND hwnd, HDC dc, HGLRC gl, HICON icon)
+      : hwnd_(hwnd), dc_(dc), gl_(gl), icon_(icon) {}
+  ~Win32Window() override { shutdown(); }
+
+  float dpi_scale() const override { return window_scale(hwnd_); }
+  void* native_handle() const override { return hwnd_; }
+
+  bool init_toolkit() override {
+    if (!ImGui_ImplWin32_Init(hwnd_)) return false;
+    win32_backend_ = true;
+    if (!ImGui_ImplOpenGL3_Init("#version 130")) return false;
+    gl_backend_ = true;
+    return true;
+  }
+
+  bool pump_events(bool continuous) override {
+    if (g_closed) return false;
+    MSG msg;
+    if (continuous) {
+      pace_frame();
+      settle_frames_ = 2;
+    } else if (settle_frames_ > 0) {
+      // The toolkit needs a frame or two after input to settle hover states.
+      --settle_frames_;
+    } else {
+      WaitMessage();
+      settle_frames_ = 2;
+    }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return false;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    return !g_closed;
+  }
+
+  void new_frame() override {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplWin32_NewFrame();
+  }
+
+  void render() override {
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    glViewport(0, 0, r.right - r.left, r.bottom - r.top);
+    glClearColor(0.98f, 0.98f, 0.976f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    SwapBuffers(dc_);
+  }
+
+  void close() override {
+    if (!g_closed) DestroyWindow(hwnd_);
+  }
+
+  void shutdown() override {
+    if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
+    if (win32_backend_) ImGui_ImplWin32_Shutdown();
+    gl_backend_ = win32_backend_ = false;
+    if (gl_) {
+      wglMakeCurrent(nullptr, nullptr);
+      wglDeleteContext(gl_);
+      gl_ = nullptr;
+    }
+    if (!g_closed && hwnd_) DestroyWindow(hwnd_);
+    if (icon_) DestroyIcon(icon_);
+    icon_ = nullptr;
+  }
+
+ private:
+  void pace_frame() {
+    using clock = std::chrono::steady_clock;
+    auto now = clock::now();
+    auto frame = std::chrono::microseconds(16667);
+    if (now - last_frame_ < frame) std::this_thread::sleep_for(frame - (now - last_frame_));
+    last_frame_ = clock::now();
+  }
+
+  HWND hwnd_;
+  HDC dc_;
+  HGLRC gl_;
+  HICON icon_;
+  bool win32_backend_ = false;
+  bool gl_backend_ = false;
+  int settle_frames_ = 2;
+  std::chrono::steady_clock::time_point last_frame_{};
+};
+
+using Opened = Result<std::unique_ptr<MainWindow>>;
+
+}  // namespace
+
+Opened open_main_window(const WindowOptions& o) {
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  std::wstring class_name = wide(o.app_name);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = window_proc;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hIcon = LoadIconW(inst, MAKEINTRESOURCEW(1));
+  wc.lpszClassName = class_name.c_str();
+  if (!RegisterClassExW(&wc)) return Opened::fail(last_error_text("RegisterClassExW"));
+
+  g_limits = {o.min_width, o.min_height};
+  DWORD style = WS_OVERLAPPEDWINDOW;
+  std::wstring title = wide(o.title);
+  HWND hwnd = CreateWindowExW(0, class_name.c_str(), title.c_str(), style, CW_USEDEFAULT,
+                              CW_USEDEFAULT, o.width, o.height, nullptr, nullptr, inst, nullptr);
+  if (!hwnd) return Opened::fail(last_error_text("CreateWindowExW"));
+
+  // Size and centre in the monitor's pixels.
+  float s = window_scale(hwnd);
+  SIZE outer = outer_size(static_cast<int>(std::lround(o.width * s)),
+                          static_cast<int>(std::lround(o.height * s)), style);
+  RECT work{};
+  HMONITOR mon = MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  if (GetMonitorInfoW(mon, &mi)) {
+    work = mi.rcWork;
+  } else {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  }
+  int x = work.left + ((work.right - work.left) - outer.cx) / 2;
+  int y = work.top + ((work.bottom - work.top) - outer.cy) / 2;
+  SetWindowPos(hwnd, nullptr, x, y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+
+  HICON icon = nullptr;
+  if (o.icon && o.icon->width > 0 && !o.icon->pixels.empty()) {
+    icon = icon_from_rgba(*o.icon);
+    if (icon) {
+      SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+      SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+  }
+
+  HDC dc = GetDC(hwnd);
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.nSize = sizeof(pfd);
+  pfd.nVersion = 1;
+  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = 32;
+  int format = ChoosePixelFormat(dc, &pfd);
+  if (format == 0 || !SetPixelFormat(dc, format, &pfd)) {
+    DestroyWindow(hwnd);
+    return Opened::fail(last_error_text("no OpenGL pixel format"));
+  }
+  HGLRC gl = wglCreateContext(dc);
+  if (!gl || !wglMakeCurrent(dc, gl)) {
+    DestroyWindow(hwnd);
+    return Opened::fail(last_error_text("no OpenGL context"));
+  }
+  using SwapIntervalFn = BOOL(WINAPI*)(int);
+  if (auto swap = reinterpret_cast<SwapIntervalFn>(
+          reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")))) {
+    swap(1);
+  }
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  UpdateWindow(hwnd);
+  return std::unique_ptr<MainWindow>(new Win32Window(hwnd, dc, gl, icon));
+}
+
+}  // namespace kavro

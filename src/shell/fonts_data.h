@@ -1,0 +1,15 @@
+// The DejaVu fonts carried inside the executable image (regular, bold,
+// oblique, monospace), loaded by the toolkit from memory.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace kavro::fonts_data {
+
+std::span<const std::byte> regular();
+std::span<const std::byte> bold();
+std::span<const std::byte> italic();
+std::span<const std::byte> mono();
+
+}  // namespace kavro::fonts_data

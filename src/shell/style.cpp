@@ -1,0 +1,223 @@
+#include "shell/style.h"
+
+#include <algorithm>
+#include <string>
+#include <cmath>
+#include <vector>
+
+#include "imgui_internal.h"
+#include "shell/fonts_data.h"
+
+namespace kavro::style {
+namespace {
+
+struct LoadedFont {
+  Face face;
+  float size;
+  ImFont* font;
+};
+
+std::vector<LoadedFont>& loaded() {
+  static std::vector<LoadedFont> fonts;
+  return fonts;
+}
+float g_scale = 1.0f;
+
+// Latin with Latin-1, Cyrillic, general punctuation (— … • ·), arrows (→),
+// the numero sign and the replacement character.
+const ImWchar kGlyphRanges[] = {
+    0x0020, 0x00FF, 0x0400, 0x052F, 0x2010, 0x2027, 0x2030, 0x203A,
+    0x2116, 0x2116, 0x2190, 0x2193, 0xFFFD, 0xFFFD, 0,
+};
+
+struct FaceSizes {
+  Face face;
+  std::span<const std::byte> (*data)();
+  std::vector<float> sizes;
+};
+
+ImVec4 to_vec4(ImU32 c) { return ImGui::ColorConvertU32ToFloat4(c); }
+
+}  // namespace
+
+void load_fonts(ImGuiIO& io, float scale) {
+  g_scale = scale > 0.0f ? scale : 1.0f;
+  io.Fonts->Clear();
+  loaded().clear();
+  const FaceSizes faces[] = {
+      {Face::Regular, fonts_data::regular, {kPlainSize, 8, 10, 11, 12, 13}},
+      {Face::Strong, fonts_data::bold, {10, 14, 17, 24}},
+      {Face::Italic, fonts_data::italic, {12}},
+      {Face::Mono, fonts_data::mono, {11, 12}},
+  };
+  for (const FaceSizes& f : faces) {
+    std::span<const std::byte> bytes = f.data();
+    for (float size : f.sizes) {
+      ImFontConfig cfg;
+      cfg.FontDataOwnedByAtlas = false;  // the bytes are constant data of the image
+      cfg.OversampleH = 2;
+      cfg.OversampleV = 1;
+      cfg.PixelSnapH = true;
+      ImFont* font = io.Fonts->AddFontFromMemoryTTF(
+          const_cast<std::byte*>(bytes.data()), static_cast<int>(bytes.size()),
+          std::round(size * g_scale), &cfg, kGlyphRanges);
+      loaded().push_back({f.face, size, font});
+    }
+  }
+  io.FontDefault = font(Face::Regular, kPlainSize);
+}
+
+ImFont* font(Face face, float size) {
+  ImFont* best = nullptr;
+  float best_diff = 1e9f;
+  for (const LoadedFont& f : loaded()) {
+    if (f.face != face) continue;
+    float diff = std::fabs(f.size - size);
+    if (diff < best_diff) {
+      best = f.font;
+      best_diff = diff;
+    }
+  }
+  return best ? best : ImGui::GetIO().FontDefault;
+}
+
+float scale() { return g_scale; }
+
+void apply_style() {
+  ImGuiStyle& s = ImGui::GetStyle();
+  s.FramePadding = ImVec2(px(6), px(4));
+  s.ItemSpacing = ImVec2(px(8), px(6));
+  s.WindowPadding = ImVec2(0, 0);
+  s.WindowBorderSize = 0;
+  s.FrameRounding = px(4);
+  s.GrabRounding = px(4);
+  s.PopupRounding = px(4);
+  s.ChildRounding = px(8);
+  s.Colors[ImGuiCol_WindowBg] = to_vec4(kWindowBackground);
+  s.Colors[ImGuiCol_ChildBg] = to_vec4(kWhite);
+  s.Colors[ImGuiCol_PopupBg] = to_vec4(kWhite);
+  s.Colors[ImGuiCol_Text] = to_vec4(kTextDark);
+  s.Colors[ImGuiCol_TextDisabled] = to_vec4(kTextFaint);
+  s.Colors[ImGuiCol_Border] = to_vec4(kBorder);
+  s.Colors[ImGuiCol_Separator] = to_vec4(kBorder);
+  s.Colors[ImGuiCol_FrameBg] = to_vec4(kAccentTint);
+  s.Colors[ImGuiCol_FrameBgHovered] = to_vec4(kAccent);
+  s.Colors[ImGuiCol_FrameBgActive] = to_vec4(kAccentPressed);
+  s.Colors[ImGuiCol_CheckMark] = to_vec4(kTextDark);
+  s.Colors[ImGuiCol_Button] = to_vec4(kAccentTint);
+  s.Colors[ImGuiCol_ButtonHovered] = to_vec4(kAccent);
+  s.Colors[ImGuiCol_ButtonActive] = to_vec4(kAccentPressed);
+  s.Colors[ImGuiCol_TextSelectedBg] = to_vec4(kAccentTint);
+  s.Colors[ImGuiCol_PlotHistogram] = to_vec4(kAccent);
+  s.Colors[ImGuiCol_NavHighlight] = to_vec4(kAccent);
+}
+
+void label(std::string_view text, float size, ImU32 colour, Face face) {
+  ImGui::PushFont(font(face, size));
+  if (colour) ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  if (colour) ImGui::PopStyleColor();
+  ImGui::PopFont();
+}
+
+void space(float logical) {
+  // Item spacing is added after every item; a requested gap replaces it.
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  float spacing = ImGui::GetStyle().ItemSpacing.y;
+  float y = w->DC.CursorPos.y - spacing + px(logical);
+  ImGui::SetCursorScreenPos(ImVec2(w->DC.CursorPos.x, y));
+  w->DC.CursorMaxPos.y = std::max(w->DC.CursorMaxPos.y, y);
+}
+
+namespace {
+struct CardState {
+  ImVec2 start;
+  float right;
+};
+std::vector<CardState>& cards() {
+  static std::vector<CardState> stack;
+  return stack;
+}
+}  // namespace
+
+void begin_card() {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  ImVec2 start = ImGui::GetCursorScreenPos();
+  float right = start.x + ImGui::GetContentRegionAvail().x;
+  cards().push_back({start, right});
+  dl->ChannelsSplit(2);
+  dl->ChannelsSetCurrent(1);
+  float margin = px(14);
+  ImGui::SetCursorScreenPos(ImVec2(start.x + margin, start.y + margin));
+  ImGui::BeginGroup();
+  ImGui::PushTextWrapPos(right - margin - ImGui::GetWindowPos().x);
+}
+
+void end_card() {
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+  CardState card = cards().back();
+  cards().pop_back();
+  float margin = px(14);
+  ImVec2 end(card.right, ImGui::GetItemRectMax().y + margin);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->ChannelsSetCurrent(0);
+  dl->AddRectFilled(card.start, end, kWhite, px(8));
+  dl->AddRect(card.start, end, kBorder, px(8), 0, 1.0f);
+  dl->ChannelsMerge();
+  ImGui::SetCursorScreenPos(card.start);
+  ImGui::Dummy(ImVec2(end.x - card.start.x, end.y - card.start.y));
+}
+
+bool button(std::string_view text, ButtonStyle bs, bool enabled,
+            std::string_view disabled_tooltip) {
+  ImU32 fill = kAccent, fill_hover = kAccent, fill_active = kAccentPressed, fg = kWhite;
+  float border = 0.0f;
+  switch (bs) {
+    case ButtonStyle::Primary:
+      fill = kAccent;
+      fill_hover = kAccentPressed;
+      fill_active = kAccentPressed;
+      break;
+    case ButtonStyle::Danger:
+      fill = kDanger;
+      fill_hover = rgb(176, 52, 37);
+      fill_active = rgb(158, 45, 31);
+      break;
+    case ButtonStyle::Secondary:
+      fill = kWhite;
+      fill_hover = kAccentTint;
+      fill_active = kBorder;
+      fg = kTextDark;
+      border = 1.0f;
+      break;
+  }
+  ImGui::PushFont(font(Face::Regular, 14));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(px(14), px(8)));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, px(8));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, border);
+  ImGui::PushStyleColor(ImGuiCol_Button, fill);
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, fill_hover);
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, fill_active);
+  ImGui::PushStyleColor(ImGuiCol_Text, fg);
+  ImGui::PushStyleColor(ImGuiCol_Border, kBorder);
+  if (!enabled) ImGui::BeginDisabled();
+  std::string id(text);
+  bool clicked = ImGui::Button(id.c_str());
+  if (!enabled) ImGui::EndDisabled();
+  ImGui::PopStyleColor(5);
+  ImGui::PopStyleVar(3);
+  ImGui::PopFont();
+  // Drawn after the disabled block so that the tooltip is not dimmed with it.
+  if (!enabled && !disabled_tooltip.empty() &&
+      ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(disabled_tooltip.data(), disabled_tooltip.data() + disabled_tooltip.size());
+    ImGui::EndTooltip();
+  }
+  return clicked && enabled;
+}
+
+}  // namespace kavro::style
