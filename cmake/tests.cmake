@@ -4,13 +4,13 @@
 # tree).
 if(WIN32)
   set(GTEST_SRC /usr/src/googletest/googletest)
-  add_library(gtest_win STATIC ${GTEST_SRC}/src/gtest-all.cc)
+  add_library(gtest_win STATIC ${GTEST_SRC}/src/gtest-all.cc ${GTEST_SRC}/src/gtest_main.cc)
   target_include_directories(gtest_win SYSTEM PUBLIC ${GTEST_SRC}/include PRIVATE ${GTEST_SRC})
   set(KAVRO_GTEST gtest_win)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 else()
   find_package(GTest REQUIRED)
-  set(KAVRO_GTEST GTest::gtest)
+  set(KAVRO_GTEST GTest::gtest_main)
 endif()
 
 file(GLOB KAVRO_TEST_SOURCES CONFIGURE_DEPENDS tests/*_test.cpp)

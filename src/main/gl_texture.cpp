@@ -5,8 +5,19 @@
 #include "imgui_impl_opengl3_loader.h"
 #include "main/window.h"
 
+// The loader declares only what the renderer needs; the rest of the
+// constants are the standard values.
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
+#endif
+#ifndef GL_TEXTURE_WRAP_S
+#define GL_TEXTURE_WRAP_S 0x2802
+#endif
+#ifndef GL_TEXTURE_WRAP_T
+#define GL_TEXTURE_WRAP_T 0x2803
+#endif
+#ifndef GL_UNPACK_ALIGNMENT
+#define GL_UNPACK_ALIGNMENT 0x0CF5
 #endif
 
 namespace kavro {

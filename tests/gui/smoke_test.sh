@@ -6,7 +6,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 kind="$1"; BUILD="$(cd "$2" && pwd)"
 . "$ROOT/tests/gui/lib.sh"
-shots="$BUILD/screenshots"; mkdir -p "$shots"
+shots="$BUILD/$kind/screenshots"; mkdir -p "$shots"
 work="$(mktemp -d)"
 trap 'kill "${APP_PID:-0}" 2>/dev/null || true; gui_stop_display; rm -rf "$work"' EXIT
 

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds both executables, and runs every test:
+#   1. the native unit suite (GoogleTest, ctest)
+#   2. the same suite with AddressSanitizer + UndefinedBehaviorSanitizer
+#   3. the Windows suite, cross-built, under Wine (headless)
+#   4. the GUI tests of both builds: the real window under Xvfb (Windows
+#      build under Wine), screenshots kept in build/<kind>/screenshots
+# Ends with the line "N passed, M failed"; exit status 0 only when all pass.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${KAVRO_BUILD_DIR:-$root/build}"
+
+"$root/scripts/setup.sh" || exit 1
+"$root/scripts/build.sh" linux windows asan || exit 1
+
+passed=0; failed=0; failures=()
+run() {  # name, command...
+  local name="$1"; shift
+  echo "=== $name"
+  local start=$SECONDS
+  if "$@"; then
+    passed=$((passed + 1)); echo "=== $name: passed ($((SECONDS - start)) s)"
+  else
+    failed=$((failed + 1)); failures+=("$name"); echo "=== $name: FAILED ($((SECONDS - start)) s)"
+  fi
+}
+
+run "native unit tests" ctest --test-dir "$build/linux" --output-on-failure
+run "sanitizer unit tests" env ASAN_OPTIONS=detect_leaks=1 \
+  ctest --test-dir "$build/asan" --output-on-failure
+run "windows unit tests (wine)" ctest --test-dir "$build/windows" --output-on-failure
+for t in "$root"/tests/gui/*_test.sh; do
+  [ -e "$t" ] || continue
+  for kind in linux windows; do
+    run "gui $(basename "$t" .sh) $kind" "$t" "$kind" "$build"
+  done
+done
+
+[ ${#failures[@]} -eq 0 ] || printf 'failed: %s\n' "${failures[@]}"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
