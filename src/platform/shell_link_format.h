@@ -23,7 +23,8 @@ namespace kavro::os {
 // which other characters read '?'); there is no item-id list and no extra
 // data block. An empty text is left out, as the shell does. Texts are UTF-8
 // (generalised: an encoded unpaired surrogate is kept); invalid bytes are
-// stored as U+FFFD, and a text beyond 65535 UTF-16 units is cut there.
+// stored as U+FFFD; a working folder, icon location or description beyond
+// 65535 UTF-16 units is cut there.
 std::string encode_shell_link(const ShortcutProperties& props);
 
 // The raw target path of a shell-link file: the unexpanded target of its
@@ -39,7 +40,8 @@ std::optional<Path> decode_shell_link_target(std::string_view bytes);
 // All properties a shell-link file carries that encode_shell_link writes:
 // the target as decode_shell_link_target reads it ("" when it names none),
 // the working folder, icon location and description of its string data
-// ("" when absent) and the icon index of its header.
+// ("" when absent; each ends at its first NUL, which some writers count in)
+// and the icon index of its header.
 // No result for anything that is not a well-formed shell link.
 std::optional<ShortcutProperties> decode_shell_link(std::string_view bytes);
 
