@@ -1,7 +1,9 @@
 // The main window on Linux: GLFW with an OpenGL 3 context.
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cmath>
 #include <thread>
 
@@ -14,6 +16,34 @@ namespace kavro {
 namespace {
 
 std::string g_glfw_error;
+
+// The toolkit reads key states once per frame, so a key pressed and released
+// within one batch of events would be lost: such a release is held back and
+// handed over at the start of the next batch, after a frame has seen the key
+// down.
+struct HeldRelease {
+  int key, scancode, mods;
+};
+std::vector<HeldRelease> g_held_releases;
+std::vector<int> g_pressed_in_batch;
+
+void on_key(GLFWwindow* w, int key, int scancode, int action, int mods) {
+  if (action == GLFW_PRESS) g_pressed_in_batch.push_back(key);
+  if (action == GLFW_RELEASE &&
+      std::find(g_pressed_in_batch.begin(), g_pressed_in_batch.end(), key) !=
+          g_pressed_in_batch.end()) {
+    g_held_releases.push_back({key, scancode, mods});
+    return;
+  }
+  ImGui_ImplGlfw_KeyCallback(w, key, scancode, action, mods);
+}
+
+void begin_event_batch(GLFWwindow* w) {
+  g_pressed_in_batch.clear();
+  std::vector<HeldRelease> held;
+  held.swap(g_held_releases);
+  for (const HeldRelease& r : held) ImGui_ImplGlfw_KeyCallback(w, r.key, r.scancode, GLFW_RELEASE, r.mods);
+}
 void on_glfw_error(int code, const char* description) {
   g_glfw_error = std::string(description ? description : "") + " (GLFW error " +
                  std::to_string(code) + ")";
@@ -30,6 +60,7 @@ class GlfwWindow final : public MainWindow {
   bool init_toolkit() override {
     if (!ImGui_ImplGlfw_InitForOpenGL(window_, true)) return false;
     glfw_backend_ = true;
+    glfwSetKeyCallback(window_, on_key);
     if (!ImGui_ImplOpenGL3_Init("#version 130")) return false;
     gl_backend_ = true;
     return true;
@@ -37,6 +68,7 @@ class GlfwWindow final : public MainWindow {
 
   bool pump_events(bool continuous) override {
     if (glfwWindowShouldClose(window_)) return false;
+    begin_event_batch(window_);
     if (continuous) {
       pace_frame();
       glfwPollEvents();

@@ -118,6 +118,23 @@ HICON icon_from_rgba(const RgbaImage& img) {
   return icon;
 }
 
+bool is_press(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class Win32Window final : public MainWindow {
  public:
   Win32Window(HWND hwnd, HDC dc, HGLRC gl, HICON icon)
@@ -152,6 +169,13 @@ class Win32Window final : public MainWindow {
       if (msg.message == WM_QUIT) return false;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
+      // The toolkit reads button and key states once per frame: a press and
+      // its release handled in one frame would be lost. Draw a frame after a
+      // press; the release stays queued for the next one.
+      if (is_press(msg.message)) {
+        settle_frames_ = 2;
+        break;
+      }
     }
     return !g_closed;
   }
