@@ -5,6 +5,7 @@
 // through the channel in worker_events.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,13 @@ enum class WizardStep : std::uint8_t {
   Work = 4,
   Finish = 5,
   Failed = 6,
+};
+
+// The last answer of the running-application question and when it was
+// asked (see running_check.h).
+struct RunningCheck {
+  std::optional<std::chrono::steady_clock::time_point> asked_at;
+  bool running = false;
 };
 
 // An opaque texture handle of the toolkit's renderer.
@@ -46,6 +54,7 @@ struct InstallerApp {
   std::string failure_advice;
   std::string failure_detail;
   std::optional<TextureHandle> logo;
+  RunningCheck running_check;
 };
 
 // What a frame hands to the drawing besides the application object.

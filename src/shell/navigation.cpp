@@ -3,6 +3,7 @@
 #include "discovery/survey.h"
 #include "engine/shortcut.h"
 #include "imgui.h"
+#include "shell/running_check.h"
 #include "shell/start_job.h"
 #include "shell/style.h"
 
@@ -147,7 +148,7 @@ void on_finish(InstallerApp& app, UiContext& ui) {
 }
 
 void show_navigation_bar(InstallerApp& app, UiContext& ui) {
-  bool app_running = app.step == WizardStep::Ready && crm_app_running();
+  bool app_running = app.step == WizardStep::Ready && app_running_now(app);
   if (style::button("Отмена", style::ButtonStyle::Secondary)) ui.close_requested = true;
 
   ForwardButton fwd = forward_button(app, app_running);
