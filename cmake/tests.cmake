@@ -55,3 +55,10 @@ if(NOT WIN32)
     endforeach()
   endif()
 endif()
+
+# A shortcut saved by the Windows build under Wine, read by Debian's lnkinfo.
+if(WIN32)
+  add_test(NAME lnkinfo_reads_wine_shortcut
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/interop/lnkinfo_reads_wine_shortcut.sh
+            ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:kavro_tests>)
+endif()
