@@ -24,11 +24,15 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <climits>
 #include <unistd.h>
+#include <climits>
 #endif
 
 namespace kavro::testing {
+
+inline std::filesystem::path fs_path(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 // ---- Events ------------------------------------------------------------------
 
@@ -115,7 +119,9 @@ inline bool run_as_stand_in_if_asked() {
   {
     std::error_code ec;
     std::u8string cwd = std::filesystem::current_path(ec).u8string();
-    write_text(std::string(flag) + ".cwd", std::string(cwd.begin(), cwd.end()));
+    const std::string report = std::string(flag) + ".cwd";
+    write_text(report + ".tmp", std::string(cwd.begin(), cwd.end()));
+    std::filesystem::rename(fs_path(report + ".tmp"), fs_path(report), ec);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (path_exists(flag) && std::chrono::steady_clock::now() < deadline) {
@@ -124,10 +130,6 @@ inline bool run_as_stand_in_if_asked() {
   std::_Exit(0);
 }
 inline const bool kStandInChecked = run_as_stand_in_if_asked();
-
-inline std::filesystem::path fs_path(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 inline std::filesystem::path own_executable() {
 #ifdef _WIN32
@@ -146,6 +148,14 @@ inline std::filesystem::path own_executable() {
 inline bool wait_for_app(bool running) {
   for (int i = 0; i < 400; ++i) {
     if (crm_app_running() == running) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+inline bool wait_for_file(const std::string& path) {
+  for (int i = 0; i < 400; ++i) {
+    if (path_exists(path)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
@@ -174,7 +184,7 @@ class RunningApp {
     Status st = start(exe_, working_dir.empty() ? folder : working_dir);
     set_env(kStandInVar, std::nullopt);
     EXPECT_TRUE(st.ok()) << st.failure();
-    started_ = st.ok() && wait_for_app(true);
+    started_ = st.ok() && wait_for_app(true) && wait_for_file(exe_ + ".running.cwd");
     EXPECT_TRUE(started_) << "the stand-in application never showed in the process list";
   }
   ~RunningApp() { stop(); }
@@ -199,20 +209,34 @@ class RunningApp {
   bool started_ = false;
 };
 
+// Whether this is the Windows build running under Wine.
+inline bool under_wine() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") != nullptr;
+#else
+  return false;
+#endif
+}
+
 // ---- Links -------------------------------------------------------------------------
 
 // Makes `link` a symbolic link to the folder `target`. Wine's
 // CreateSymbolicLinkW reports success and creates nothing, so there the
 // link is made by running the host's ln on the two host paths; it then
 // shows as a reparse point. Fails the test when no link appears.
+//
+// Wine opens what such a link leads to even when asked for the link itself;
+// the seam's tree deletion notices and fails with "(os error 1920)" rather
+// than delete through the link. Tests accept that failure under Wine only.
 inline void make_folder_link(const std::string& target, const std::string& link) {
   std::error_code ec;
+  std::filesystem::create_directories(fs_path(link).parent_path(), ec);
   std::filesystem::create_directory_symlink(fs_path(target), fs_path(link), ec);
   if (std::filesystem::is_symlink(std::filesystem::symlink_status(fs_path(link), ec))) return;
 #ifdef _WIN32
   using UnixName = char*(CDECL*)(LPCWSTR);
-  auto unix_name = reinterpret_cast<UnixName>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   ASSERT_NE(unix_name, nullptr) << "no symbolic link and not under Wine";
   const auto host = [&](const std::string& p) {
     char* s = unix_name(fs_path(p).wstring().c_str());
@@ -220,8 +244,8 @@ inline void make_folder_link(const std::string& target, const std::string& link)
     if (s) HeapFree(GetProcessHeap(), 0, s);
     return out;
   };
-  std::wstring cmd = L"/bin/ln -s \"" + fs_path(host(target)).wstring() +
-                     L"\" \"" + fs_path(host(link)).wstring() + L"\"";
+  std::wstring cmd = L"/bin/ln -s \"" + fs_path(host(target)).wstring() + L"\" \"" +
+                     fs_path(host(link)).wstring() + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -231,7 +255,12 @@ inline void make_folder_link(const std::string& target, const std::string& link)
   WaitForSingleObject(pi.hProcess, 30000);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  const DWORD attrs = GetFileAttributesW(fs_path(link).wstring().c_str());
+  // The wait does not always cover the host process; look for its result.
+  DWORD attrs = INVALID_FILE_ATTRIBUTES;
+  for (int i = 0; i < 200 && attrs == INVALID_FILE_ATTRIBUTES; ++i) {
+    attrs = GetFileAttributesW(fs_path(link).wstring().c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES) Sleep(50);
+  }
   ASSERT_NE(attrs, INVALID_FILE_ATTRIBUTES) << "ln made no link at " << link;
   ASSERT_TRUE(attrs & FILE_ATTRIBUTE_REPARSE_POINT) << link << " is no reparse point";
 #else

@@ -1,0 +1,77 @@
+#include "pages/page_widgets.h"
+
+#include "imgui_internal.h"
+#include "platform/platform.h"
+#include "shell/style.h"
+
+namespace kavro::pages {
+namespace {
+
+// Grows the std::string behind the field when the toolkit needs more room.
+int resize_callback(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* value = static_cast<std::string*>(data->UserData);
+    value->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = value->data();
+  }
+  return 0;
+}
+
+}  // namespace
+
+void title(std::string_view text, ImU32 colour) {
+  style::label(text, 17.0f, colour, style::Face::Strong);
+}
+
+bool input_text(const char* id, std::string& value) {
+  return ImGui::InputText(id, value.data(), value.capacity() + 1,
+                          ImGuiInputTextFlags_CallbackResize, resize_callback, &value);
+}
+
+void hyperlink(std::string_view text, const std::string& url) {
+  ImGui::PushFont(style::font(style::Face::Regular, style::kPlainSize));
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  const ImVec2 size = ImGui::CalcTextSize(begin, end);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  ImGui::PushID(begin, end);
+  // An invisible button gives the text a place in mouse and keyboard
+  // navigation; the text is drawn over it.
+  const bool clicked = ImGui::InvisibleButton("##link", size);
+  ImGui::PopID();
+  const bool hovered = ImGui::IsItemHovered();
+  ImGui::RenderNavHighlight(ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y)),
+                            ImGui::GetItemID());
+  ImGui::PushStyleColor(ImGuiCol_Text, style::kAccent);
+  ImGui::RenderText(pos, begin, end, false);
+  ImGui::PopStyleColor();
+  const float underline_y = pos.y + size.y - 1.0f;
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, underline_y),
+                                      ImVec2(pos.x + size.x, underline_y), style::kAccent, 1.0f);
+  ImGui::PopFont();
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  if (clicked) os::open_in_browser(url);
+}
+
+void separator() {
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const float right = row_right_edge();
+  const float height = style::px(6.0f);
+  const float y = IM_FLOOR(pos.y + height * 0.5f) + 0.5f;
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, y), ImVec2(right, y),
+                                      ImGui::GetColorU32(ImGuiCol_Separator), 1.0f);
+  ImGui::Dummy(ImVec2(ImMax(right - pos.x, 0.0f), height));
+}
+
+float row_right_edge() {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float wrap = window->DC.TextWrapPos;
+  if (wrap > 0.0f) return window->Pos.x - window->Scroll.x + wrap;
+  return ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+}
+
+float row_available_width() {
+  return ImMax(row_right_edge() - ImGui::GetCursorScreenPos().x, 0.0f);
+}
+
+}  // namespace kavro::pages
