@@ -16,33 +16,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The code points above ASCII in the string literals of src/.
+// The code points above ASCII in the sources of the parts that draw or
+// produce texts (the platform layer's tables of letters are no texts).
 std::set<char32_t> characters_in_sources() {
   std::set<char32_t> found;
   std::error_code ec;
-  for (const auto& entry :
-       fs::recursive_directory_iterator(fs::path(KAVRO_SOURCE_DIR) / "src", ec)) {
-    if (!entry.is_regular_file(ec)) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::u16string u = text::to_utf16(ss.str());
-    for (std::size_t i = 0; i < u.size(); ++i) {
-      char32_t c = u[i];
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size()) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
-        ++i;
+  for (const char* dir : {"shell", "pages", "failure", "engine", "discovery", "main"})
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(KAVRO_SOURCE_DIR) / "src" / dir, ec)) {
+      if (!entry.is_regular_file(ec)) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      std::u16string u = text::to_utf16(ss.str());
+      for (std::size_t i = 0; i < u.size(); ++i) {
+        char32_t c = u[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size()) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+          ++i;
+        }
+        if (c > 0x7E) found.insert(c);
       }
-      if (c > 0x7E) found.insert(c);
     }
-  }
   return found;
 }
 
 TEST(Fonts, EveryCharacterOfTheTextsHasAGlyph) {
   std::set<char32_t> chars = characters_in_sources();
   // The texts use Cyrillic and these signs; the scan must have seen them.
-  for (char32_t c : {U'Ж', U'ё', U'«', U'»', U'—', U'…', U'•', U'→', U'·'}) {
+  for (char32_t c : {U'Ш', U'ё', U'«', U'»', U'—', U'…', U'•', U'→', U'·'}) {
     EXPECT_TRUE(chars.count(c)) << "U+" << std::hex << static_cast<unsigned>(c);
   }
   ImGuiContext* ctx = ImGui::CreateContext();

@@ -87,7 +87,7 @@ void apply_style() {
   ImGuiStyle& s = ImGui::GetStyle();
   s.FramePadding = ImVec2(px(6), px(4));
   s.ItemSpacing = ImVec2(px(8), px(6));
-  s.WindowPadding = ImVec2(0, 0);
+  s.WindowPadding = ImVec2(px(8), px(6));  // tooltips; the main panel sets its own
   s.WindowBorderSize = 0;
   s.FrameRounding = px(4);
   s.GrabRounding = px(4);
@@ -115,18 +115,26 @@ void apply_style() {
 void label(std::string_view text, float size, ImU32 colour, Face face) {
   ImGui::PushFont(font(face, size));
   if (colour) ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::PushTextWrapPos(0.0f);
+  // Wrap at the window's edge unless a panel (a card) set its own edge.
+  bool own_wrap = ImGui::GetCurrentWindow()->DC.TextWrapPos < 0.0f;
+  if (own_wrap) ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
+  if (own_wrap) ImGui::PopTextWrapPos();
   if (colour) ImGui::PopStyleColor();
   ImGui::PopFont();
 }
 
 void space(float logical) {
-  // Item spacing is added after every item; a requested gap replaces it.
+  // Item spacing is added after every item; a requested gap replaces it
+  // (once: two gaps in a row add up).
+  static ImGuiWindow* last_window = nullptr;
+  static float last_end = -1.0f;
   ImGuiWindow* w = ImGui::GetCurrentWindow();
-  float spacing = ImGui::GetStyle().ItemSpacing.y;
+  bool after_gap = w == last_window && w->DC.CursorPos.y == last_end;
+  float spacing = after_gap ? 0.0f : ImGui::GetStyle().ItemSpacing.y;
   float y = w->DC.CursorPos.y - spacing + px(logical);
+  last_window = w;
+  last_end = y;
   ImGui::SetCursorScreenPos(ImVec2(w->DC.CursorPos.x, y));
   w->DC.CursorMaxPos.y = std::max(w->DC.CursorMaxPos.y, y);
 }
