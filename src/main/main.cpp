@@ -19,6 +19,7 @@
 #include "shell/app.h"
 #include "shell/logo.h"
 #include "shell/style.h"
+#include "shell/tab_order.h"
 #include "shell/update.h"
 
 namespace {
@@ -60,6 +61,7 @@ int main() {
     ImGui::DestroyContext();
     return fail("the OpenGL 3 renderer could not start");
   }
+  enable_tab_order();
   style::apply_style();
   InstallerApp app = create_installer_app();
 
@@ -68,6 +70,7 @@ int main() {
   ui.window_handle = window->native_handle();
   while (window->pump_events(needs_continuous_redraw(app))) {
     window->new_frame();
+    take_tab_key();
     ImGui::NewFrame();
     update(app, ui, upload_texture);
     ImGui::Render();

@@ -1,0 +1,19 @@
+// Keyboard focus order: Tab and Shift+Tab move the focus through every
+// enabled control, in the order the frame draws them, wrapping at the ends.
+// (The toolkit's own Tab visits text fields only.) Enter then activates the
+// focused button, Space toggles a focused check box or radio button.
+//
+// Window thread only.
+#pragma once
+
+namespace kavro {
+
+// Starts recording the controls of each frame. Call once, after the
+// toolkit's context is created.
+void enable_tab_order();
+
+// Takes the Tab key away from the toolkit and, on a press, chooses the
+// control to focus during the coming frame. Call before every NewFrame.
+void take_tab_key();
+
+}  // namespace kavro
