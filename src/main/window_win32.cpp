@@ -118,6 +118,8 @@ HICON icon_from_rgba(const RgbaImage& img) {
   return icon;
 }
 
+constexpr UINT kSystemTimer = 0x0118;  // WM_SYSTIMER
+
 bool is_press(UINT message) {
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -154,28 +156,24 @@ class Win32Window final : public MainWindow {
 
   bool pump_events(bool continuous) override {
     if (g_closed) return false;
-    MSG msg;
     if (continuous) {
       pace_frame();
       settle_frames_ = 2;
+      if (!dispatch_queued()) return false;
     } else if (settle_frames_ > 0) {
       // The toolkit needs a frame or two after input to settle hover states.
       --settle_frames_;
+      if (!dispatch_queued()) return false;
     } else {
-      WaitMessage();
-      settle_frames_ = 2;
-    }
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return false;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      // The toolkit reads button and key states once per frame: a press and
-      // its release handled in one frame would be lost. Draw a frame after a
-      // press; the release stays queued for the next one.
-      if (is_press(msg.message)) {
-        settle_frames_ = 2;
-        break;
+      // Sleep until something worth a frame arrives. Wine's mouse tracking
+      // polls with a system timer while the pointer rests on the window;
+      // those ticks change nothing on screen.
+      bool worth_a_frame = false;
+      while (!worth_a_frame && !g_closed) {
+        WaitMessage();
+        if (!dispatch_queued(&worth_a_frame)) return false;
       }
+      settle_frames_ = 2;
     }
     return !g_closed;
   }
@@ -214,6 +212,25 @@ class Win32Window final : public MainWindow {
   }
 
  private:
+  // Dispatches what is queued; stops after a button or key press so that a
+  // frame sees the press before its release (the toolkit reads states once
+  // per frame). False on WM_QUIT. `worth_a_frame` is set when a message
+  // other than a system timer tick was seen.
+  bool dispatch_queued(bool* worth_a_frame = nullptr) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return false;
+      if (worth_a_frame && msg.message != kSystemTimer) *worth_a_frame = true;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      if (is_press(msg.message)) {
+        settle_frames_ = 2;
+        break;
+      }
+    }
+    return true;
+  }
+
   void pace_frame() {
     using clock = std::chrono::steady_clock;
     auto now = clock::now();
