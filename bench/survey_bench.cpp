@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -21,6 +22,7 @@
 #include "discovery/survey.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "shell/running_check.h"
 
 extern char** environ;
 
@@ -139,6 +141,25 @@ void BM_ReadyPageFrame(benchmark::State& state) {
   state.counters["other_copies"] = static_cast<double>(page.survey.other_copies.size());
 }
 BENCHMARK(BM_ReadyPageFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame as the window asks it: the running check through the
+// window's cache (one look at the process list per 250 ms, shared by the
+// page body and the button), with frames 16 ms apart as when the pointer
+// moves over the page.
+void BM_ReadyPageFrameAsDrawn(benchmark::State& state) {
+  ReadyPage page;
+  InstallerApp app;
+  for (auto _ : state) {
+    // Age the cached answer by one 60 Hz frame per iteration.
+    if (app.running_check.asked_at) *app.running_check.asked_at -= std::chrono::milliseconds(16);
+    benchmark::DoNotOptimize(app_running_now(app));
+    benchmark::DoNotOptimize(app_running_now(app));
+    refresh_other_copies(page.survey, page.mode, page.remove_extra_copies);
+    const Path field = text::trim_white_space(page.survey.program_folder_text);
+    if (!find_installed_copies().empty()) benchmark::DoNotOptimize(is_installed_copy(field));
+  }
+}
+BENCHMARK(BM_ReadyPageFrameAsDrawn)->Unit(benchmark::kMicrosecond);
 
 void BM_CrmAppRunning(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(crm_app_running());
