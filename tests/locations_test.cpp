@@ -21,33 +21,7 @@ using testing::write_text;
 
 bool on_windows() { return os::native_syntax() == PathSyntax::Windows; }
 
-// Sets or removes variables for one test and puts the previous values back.
-class EnvGuard {
- public:
-  EnvGuard() = default;
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-  ~EnvGuard() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      testing::set_env(it->first, it->second);
-    }
-  }
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    saved_.emplace_back(name, testing::get_env(name));
-    testing::set_env(name, value);
-  }
-  // Removes a profile variable for good: on POSIX the seam would otherwise
-  // answer with the home or XDG folder that stands in for it.
-  void remove_profile_var(const std::string& name) {
-    set(name, std::nullopt);
-    for (const char* fallback : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-      set(fallback, std::nullopt);
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using testing::EnvGuard;
 
 // A native absolute folder that need not exist: "C:\base" or "/base".
 std::string some_base() { return os::system_root() + "base"; }

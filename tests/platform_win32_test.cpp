@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -138,7 +139,8 @@ std::optional<std::string> unix_path(const std::string& path) {
   return result;
 }
 
-// Runs a Unix program from Wine and waits for it.
+// Runs a Unix program from Wine. The handle Wine gives for it does not tell
+// when it has ended: callers wait for its effect.
 void run_unix(const std::string& command_line) {
   std::wstring command = wide(command_line);
   STARTUPINFOW startup{};
@@ -147,36 +149,53 @@ void run_unix(const std::string& command_line) {
   ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                              &startup, &info))
       << command_line;
-  WaitForSingleObject(info.hProcess, 30000);
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
 }
 
-// A symbolic link at `link` to `target`: the system's own where it makes one
-// (Wine 8 reports success and makes nothing), else a Unix link under Wine.
-void make_link(const std::string& target, const std::string& link) {
-  const DWORD dir_flag = is_directory(target) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
-  CreateSymbolicLinkW(wide(link).c_str(), wide(target).c_str(),
-                      dir_flag | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-  if (!entry_exists(link)) {
-    const auto unix_target = unix_path(target);
-    const auto unix_link = unix_path(link);
-    if (unix_target && unix_link) {
-      run_unix("/bin/ln -s \"" + *unix_target + "\" \"" + *unix_link + "\"");
-    }
+// Makes symbolic links and removes them when it goes away, before the
+// temporary folder is deleted (that deletion refuses links under Wine).
+class Links {
+ public:
+  Links() = default;
+  Links(const Links&) = delete;
+  Links& operator=(const Links&) = delete;
+  ~Links() {
+    for (const std::string& link : made_) remove(link);
   }
-  ASSERT_TRUE(entry_exists(link)) << "cannot make a link at " << link;
-}
 
-// Removes what a test left of its links, so that the folder's own cleanup
-// never meets one that the system would follow.
-void remove_link(const std::string& link) {
-  if (!running_under_wine()) {
-    (void)delete_file(link);
-    return;
+  // A link at `link` to `target`: the system's own where it makes one (Wine 8
+  // reports success and makes nothing), else a Unix link under Wine.
+  void make(const std::string& target, const std::string& link) {
+    const DWORD dir_flag = is_directory(target) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
+    CreateSymbolicLinkW(wide(link).c_str(), wide(target).c_str(),
+                        dir_flag | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    if (!entry_exists(link)) {
+      const auto unix_target = unix_path(target);
+      const auto unix_link = unix_path(link);
+      if (unix_target && unix_link) {
+        run_unix("/bin/ln -s \"" + *unix_target + "\" \"" + *unix_link + "\"");
+      }
+    }
+    ASSERT_TRUE(eventually([&] { return entry_exists(link); })) << "cannot make a link at " << link;
+    made_.push_back(link);
   }
-  if (const auto unix_link = unix_path(link)) run_unix("/bin/rm -f \"" + *unix_link + "\"");
-}
+
+ private:
+  static void remove(const std::string& link) {
+    if (!running_under_wine()) {
+      if (entry_exists(link)) {
+        EXPECT_TRUE(delete_file(link).ok()) << link;
+      }
+      return;
+    }
+    // Wine does not show a link whose target is gone: remove it unseen.
+    if (const auto unix_link = unix_path(link)) run_unix("/bin/rm -f \"" + *unix_link + "\"");
+    EXPECT_TRUE(eventually([&] { return !entry_exists(link); })) << "cannot remove " << link;
+  }
+
+  std::vector<std::string> made_;
+};
 
 // The error code of "<message> (os error N)", or -1 for another form.
 int os_error_code(const std::string& text) {
@@ -200,15 +219,16 @@ void expect_link_deleted_or_refused(const Status& deleted, const std::string& li
 
 TEST(Win32Delete, LinksAreNeverFollowed) {
   TempDir dir;
+  Links links;
   testing::write_text(dir / "outside/keep.txt", "keep");
   testing::write_text(dir / "outside/nested/keep-2.txt", "keep 2");
   testing::make_dirs(dir / "empty-outside");
   const std::string folder_link = dir / "folder-link";
   const std::string empty_link = dir / "empty-link";
   const std::string file_link = dir / "file-link";
-  make_link(dir / "outside", folder_link);
-  make_link(dir / "empty-outside", empty_link);
-  make_link(dir / "outside/keep.txt", file_link);
+  links.make(dir / "outside", folder_link);
+  links.make(dir / "empty-outside", empty_link);
+  links.make(dir / "outside/keep.txt", file_link);
 
   // A link given as the tree's root, as a file, and as an empty folder.
   expect_link_deleted_or_refused(delete_tree(folder_link), folder_link);
@@ -219,18 +239,18 @@ TEST(Win32Delete, LinksAreNeverFollowed) {
   EXPECT_EQ(testing::read_text(dir / "outside/keep.txt"), "keep");
   EXPECT_EQ(testing::read_text(dir / "outside/nested/keep-2.txt"), "keep 2");
   EXPECT_TRUE(is_directory(dir / "empty-outside"));
-  for (const std::string& link : {folder_link, empty_link, file_link}) remove_link(link);
 }
 
 TEST(Win32Delete, TreeWithLinksInsideKeepsTheirTargets) {
   TempDir dir;
+  Links links;
   testing::write_text(dir / "outside/keep.txt", "keep");
   testing::write_text(dir / "outside/nested/keep-2.txt", "keep 2");
   testing::write_text(dir / "tree/own.txt", "own");
   testing::write_text(dir / "tree/sub/own-2.txt", "own 2");
-  const std::string links[] = {dir / "tree/sub/folder-link", dir / "tree/file-link"};
-  make_link(dir / "outside", links[0]);
-  make_link(dir / "outside/keep.txt", links[1]);
+  const std::string made[] = {dir / "tree/sub/folder-link", dir / "tree/file-link"};
+  links.make(dir / "outside", made[0]);
+  links.make(dir / "outside/keep.txt", made[1]);
 
   Status deleted = delete_tree(dir / "tree");
   if (running_under_wine()) {
@@ -241,7 +261,40 @@ TEST(Win32Delete, TreeWithLinksInsideKeepsTheirTargets) {
   }
   EXPECT_EQ(testing::read_text(dir / "outside/keep.txt"), "keep");
   EXPECT_EQ(testing::read_text(dir / "outside/nested/keep-2.txt"), "keep 2");
-  for (const std::string& link : links) remove_link(link);
+}
+
+TEST(Win32Files, QuestionsFollowLinks) {
+  TempDir dir;
+  Links links;
+  testing::write_text(dir / "outside/keep.txt", "keep");
+  const std::string folder_link = dir / "folder-link";
+  const std::string file_link = dir / "file-link";
+  links.make(dir / "outside", folder_link);
+  links.make(dir / "outside/keep.txt", file_link);
+
+  EXPECT_TRUE(exists(folder_link));
+  EXPECT_TRUE(is_directory(folder_link));
+  EXPECT_TRUE(exists(file_link));
+  EXPECT_FALSE(is_directory(file_link));
+  EXPECT_EQ(final_path(folder_link), final_path(dir / "outside"));
+  EXPECT_EQ(read_file(file_link).value(), "keep");
+}
+
+TEST(Win32Delete, ATreeReachedThroughALinkedFolderIsDeleted) {
+  // Only the folders above the tree are links: what is deleted lies inside
+  // the folder named, wherever that folder really is.
+  TempDir dir;
+  Links links;
+  testing::write_text(dir / "real/data/crm.db", "db");
+  testing::write_text(dir / "real/data/sub/file.txt", "x");
+  testing::write_text(dir / "real/stays.txt", "stays");
+  const std::string link = dir / "via-link";
+  links.make(dir / "real", link);
+
+  Status deleted = delete_tree(link + "\\data");
+  EXPECT_TRUE(deleted.ok()) << deleted.failure();
+  EXPECT_FALSE(entry_exists(dir / "real/data"));
+  EXPECT_EQ(testing::read_text(dir / "real/stays.txt"), "stays");
 }
 
 TEST(Win32Delete, ReadOnlyEntriesGoWithTheTree) {
@@ -489,8 +542,9 @@ TEST(Win32Shortcuts, AFailedSaveNamesTheComResult) {
 
 // Drives the folder dialog from a second thread: waits for the window titled
 // `title`, types `answer` into its name field and confirms, or cancels when
-// there is no answer. A dialog that cannot be found by its title is
-// cancelled all the same, so that the test ends.
+// there is no answer. Whatever window of this process is still open after
+// that (a dialog not found by its title, a message box about a bad answer) is
+// cancelled, so that the test ends either way.
 class DialogDriver {
  public:
   DialogDriver(std::wstring title, std::optional<std::wstring> answer)
@@ -501,37 +555,41 @@ class DialogDriver {
             dialog = FindWindowW(nullptr, title.c_str());
           }
           found_ = dialog != nullptr;
-          if (dialog == nullptr) {
-            EnumWindows(cancel_own_dialog, 0);
-            return;
-          }
-          if (answer) {
+          if (dialog != nullptr && answer) {
             SendMessageW(GetDlgItem(dialog, kNameField), WM_SETTEXT, 0,
                          reinterpret_cast<LPARAM>(answer->c_str()));
             PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-          } else {
+          } else if (dialog != nullptr) {
             PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
           }
+          for (int i = 0; i < 50 && dialog != nullptr && IsWindow(dialog); ++i) Sleep(100);
+          while (!done_) {
+            EnumWindows(cancel_own_window, 0);
+            Sleep(500);
+          }
         }) {}
-  ~DialogDriver() {
-    if (thread_.joinable()) thread_.join();
-  }
-  // Waits for the driver; whether it found the dialog by its title.
+  ~DialogDriver() { finish(); }
+  // Call when the dialog has returned. Whether it was found by its title.
   bool found() {
-    thread_.join();
+    finish();
     return found_;
   }
 
  private:
   static constexpr int kNameField = 0x480;  // the dialog's file name field
-  static BOOL CALLBACK cancel_own_dialog(HWND w, LPARAM) {
+  static BOOL CALLBACK cancel_own_window(HWND w, LPARAM) {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     if (pid == GetCurrentProcessId() && IsWindowVisible(w)) PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
     return TRUE;
   }
+  void finish() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
 
   bool found_ = false;
+  std::atomic<bool> done_{false};
   std::thread thread_;
 };
 

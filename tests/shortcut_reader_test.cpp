@@ -19,29 +19,7 @@ using testing::read_text;
 using testing::TempProfile;
 using testing::write_text;
 
-// Sets or removes variables for one test and puts the previous values back.
-class EnvGuard {
- public:
-  EnvGuard() = default;
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-  ~EnvGuard() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      testing::set_env(it->first, it->second);
-    }
-  }
-  // Removes a profile variable together with the POSIX home and XDG
-  // variables the seam would otherwise answer with.
-  void remove_profile_var(const std::string& name) {
-    for (const char* var : {name.c_str(), "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-      saved_.emplace_back(var, testing::get_env(var));
-      testing::set_env(var, std::nullopt);
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using testing::EnvGuard;
 
 // Saves a shortcut to `target` at `lnk` through the platform's writer.
 void save_link(const std::string& lnk, const std::string& target) {

@@ -55,32 +55,7 @@ bool on_windows() { return os::native_syntax() == PathSyntax::Windows; }
 
 std::string sep() { return std::string(1, os::separator()); }
 
-// Sets or removes variables for one test and puts the previous values back.
-class EnvGuard {
- public:
-  EnvGuard() = default;
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-  ~EnvGuard() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      testing::set_env(it->first, it->second);
-    }
-  }
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    saved_.emplace_back(name, testing::get_env(name));
-    testing::set_env(name, value);
-  }
-  // Removes a profile variable together with the POSIX home and XDG
-  // variables the seam would otherwise answer with.
-  void remove_profile_var(const std::string& name) {
-    for (const char* var : {name.c_str(), "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-      set(var, std::nullopt);
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using testing::EnvGuard;
 
 bool wait_until(const std::function<bool()>& condition) {
   for (int i = 0; i < 600; ++i) {

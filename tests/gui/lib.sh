@@ -104,3 +104,61 @@ gui_wait_gone() {
   done
   return 1
 }
+
+# Moves the pointer into an empty spot of the window (below the footer) and
+# out again: the wizard draws frames on input, so this makes it redraw.
+gui_poke() {
+  xdotool mousemove $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H - 8)) sleep 0.15 \
+    mousemove $((WIN_X + WIN_W / 2 + 4)) $((WIN_Y + WIN_H - 6)) sleep 0.15 >/dev/null 2>&1 || true
+}
+
+# Number of regions of colour $2 in screenshot $1 (options as for regions).
+gui_count_regions() {
+  local shot="$1" rgb="$2"; shift 2
+  python3 "$ROOT/tests/gui/screen.py" "$shot" regions "$rgb" "$@" | grep -c . || true
+}
+
+# Number of pixels of exactly colour $2 in screenshot $1, optionally in the
+# box X Y W H given after it.
+gui_count_pixels() {
+  local shot="$1" rgb="$2"; shift 2
+  if [ $# -eq 4 ]; then
+    python3 "$ROOT/tests/gui/screen.py" "$shot" count "$rgb" --box "$@"
+  else
+    python3 "$ROOT/tests/gui/screen.py" "$shot" count "$rgb"
+  fi
+}
+
+# The header's step list in screenshot $1: "done current pending" markers.
+gui_markers() { python3 "$ROOT/tests/gui/screen.py" "$1" markers; }
+
+# Waits until the window's step list shows $1 ("done current pending", which
+# tells the page apart: the step number and the number of steps) and leaves
+# that page's screenshot in $2; fails after $3 seconds (default 30).
+gui_wait_page() {
+  local want="$1" shot="$2" end=$((SECONDS + ${3:-30})) got=""
+  while :; do
+    gui_poke
+    gui_shot "$shot"
+    got=$(gui_markers "$shot")
+    [ "$got" = "$want" ] && return 0
+    [ "$SECONDS" -lt "$end" ] \
+      || gui_fail "expected the step list \"$want\", the window shows \"$got\" (see $shot)"
+  done
+}
+
+# Process ids of this test's own processes (those started on its display)
+# whose command line matches the extended regular expression $1.
+gui_own_pids() {
+  local pattern="$1" d pid
+  for d in /proc/[0-9]*; do
+    pid=${d#/proc/}
+    [ "$pid" = "$$" ] && continue
+    case "$(readlink "$d/exe" 2>/dev/null)" in  # the shell's own helpers
+      */bash | */sh | */dash | */grep | */tr | */xdotool | */python3*) continue ;;
+    esac
+    tr '\0' '\n' <"$d/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" || continue
+    tr '\0' ' ' <"$d/cmdline" 2>/dev/null | grep -Eq -- "$pattern" || continue
+    echo "$pid"
+  done
+}

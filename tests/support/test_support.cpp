@@ -70,6 +70,21 @@ std::optional<std::string> get_env(const std::string& name) {
 }
 #endif
 
+EnvGuard::~EnvGuard() {
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) set_env(it->first, it->second);
+}
+
+void EnvGuard::set(const std::string& name, const std::optional<std::string>& value) {
+  saved_.emplace_back(name, get_env(name));
+  set_env(name, value);
+}
+
+void EnvGuard::remove_profile_var(const std::string& name) {
+  for (const char* var : {name.c_str(), "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    set(var, std::nullopt);
+  }
+}
+
 TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};
   std::error_code ec;

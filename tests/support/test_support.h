@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kavro::testing {
 
@@ -11,6 +13,23 @@ namespace kavro::testing {
 // so that os::env_var sees it.
 void set_env(const std::string& name, const std::optional<std::string>& value);
 std::optional<std::string> get_env(const std::string& name);
+
+// Sets or removes variables for one test and puts the previous values back
+// when it goes away.
+class EnvGuard {
+ public:
+  EnvGuard() = default;
+  EnvGuard(const EnvGuard&) = delete;
+  EnvGuard& operator=(const EnvGuard&) = delete;
+  ~EnvGuard();
+  void set(const std::string& name, const std::optional<std::string>& value);
+  // Removes a profile variable together with the POSIX home and XDG
+  // variables the seam would otherwise answer with.
+  void remove_profile_var(const std::string& name);
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 // A fresh, empty folder under the system's temporary folder; deleted with
 // everything in it (links removed, never followed) when the object goes away.
