@@ -3,6 +3,7 @@
 // follows even where Windows would act on the link itself: there the
 // deletions must refuse rather than touch what a link leads to.
 #include <windows.h>
+// After windows.h:
 #include <objbase.h>
 #include <shobjidl.h>
 
@@ -519,8 +520,8 @@ TEST(Win32Shortcuts, UnreadableShortcutsGiveNothing) {
 TEST(Win32Shortcuts, AFailedSaveNamesTheComResult) {
   TempDir dir;
   const std::string lnk = dir / "missing folder/Kavro CRM.lnk";
-  Status saved = save_shortcut(lnk, {"C:\\a\\dalvo-crm.exe", "C:\\a", "C:\\a\\KavroCRM.ico", 0,
-                                     "Kavro CRM"});
+  Status saved =
+      save_shortcut(lnk, {"C:\\a\\dalvo-crm.exe", "C:\\a", "C:\\a\\KavroCRM.ico", 0, "Kavro CRM"});
   ASSERT_FALSE(saved.ok());
   const std::string& text = saved.failure();
   // "<message> (0xHHHHHHHH)", or the code alone when there is no message.
@@ -580,7 +581,8 @@ class DialogDriver {
   static BOOL CALLBACK cancel_own_window(HWND w, LPARAM) {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
-    if (pid == GetCurrentProcessId() && IsWindowVisible(w)) PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(w))
+      PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
     return TRUE;
   }
   void finish() {

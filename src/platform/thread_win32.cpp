@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/text.h"
 #include "platform/thread.h"
+#include "platform/win32_util.h"
 
 namespace kavro::os {
 namespace {
@@ -15,18 +15,7 @@ DWORD WINAPI thread_main(LPVOID arg) {
   return 0;
 }
 
-Status thread_failure(DWORD err) {
-  wchar_t* buf = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, err, 0, reinterpret_cast<LPWSTR>(&buf), 0, nullptr);
-  std::u16string msg;
-  if (n && buf) msg.assign(reinterpret_cast<const char16_t*>(buf), n);
-  if (buf) LocalFree(buf);
-  while (!msg.empty() && (msg.back() == u'\r' || msg.back() == u'\n' || msg.back() == u' '))
-    msg.pop_back();
-  return Status::fail(text::from_utf16(msg) + " (os error " + std::to_string(err) + ")");
-}
+Status thread_failure(DWORD err) { return Status::fail(win32::os_error_text(err)); }
 
 }  // namespace
 

@@ -1,0 +1,183 @@
+// Win32: existence questions, final paths, listings, folders and whole-file
+// reads and writes. Deletion lives in platform_delete_win32.cpp.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32_util.h"
+
+namespace kavro::os {
+
+using win32::Handle;
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens the entry with no access rights, following links; folders included.
+Handle open_followed(const std::wstring& path) {
+  return Handle(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// The attributes of the entry, following links; INVALID_FILE_ATTRIBUTES on
+// any error.
+DWORD followed_attributes(const std::wstring& w) {
+  if (w.empty()) return INVALID_FILE_ATTRIBUTES;
+  const DWORD attrs = GetFileAttributesW(w.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return attrs;
+  }
+  // A reparse point reports its own attributes: ask the entry it leads to.
+  Handle h = open_followed(w);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return INVALID_FILE_ATTRIBUTES;
+  return info.dwFileAttributes;
+}
+
+DWORD followed_attributes(const Path& p) {
+  const auto w = win32::wide_path(p);
+  return w ? followed_attributes(*w) : INVALID_FILE_ATTRIBUTES;
+}
+
+bool is_folder(const std::wstring& w) {
+  const DWORD attrs = followed_attributes(w);
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::wstring join_wide(const std::wstring& dir, const wchar_t* name) {
+  std::wstring out = dir;
+  if (!out.empty() && out.back() != L'\\' && out.back() != L'/') out += L'\\';
+  return out + name;
+}
+
+// The folder that holds `path`, or empty when there is none to create.
+std::wstring parent_of(std::wstring path) {
+  while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  const size_t cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return std::wstring();
+  return path.substr(0, cut + 1);
+}
+
+Status create_all(const std::wstring& dir, int depth) {
+  if (CreateDirectoryW(dir.c_str(), nullptr)) return Status::success();
+  DWORD err = GetLastError();
+  if (is_folder(dir)) return Status::success();
+  if (err == ERROR_PATH_NOT_FOUND && depth < 4096) {
+    const std::wstring parent = parent_of(dir);
+    if (!parent.empty() && parent.size() < dir.size()) {
+      Status made = create_all(parent, depth + 1);
+      if (!made.ok()) return made;
+      if (CreateDirectoryW(dir.c_str(), nullptr)) return Status::success();
+      err = GetLastError();
+      if (is_folder(dir)) return Status::success();
+    }
+  }
+  return Status::fail(win32::os_error_text(err));
+}
+
+Status invalid_name() { return Status::fail(win32::os_error_text(ERROR_INVALID_NAME)); }
+
+}  // namespace
+
+bool exists(const Path& p) { return followed_attributes(p) != INVALID_FILE_ATTRIBUTES; }
+
+bool is_directory(const Path& p) {
+  const auto w = win32::wide_path(p);
+  return w && is_folder(*w);
+}
+
+bool entry_exists(const Path& p) {
+  const auto w = win32::wide_path(p);
+  return w && !w->empty() && GetFileAttributesW(w->c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<Path> final_path(const Path& p) {
+  const auto w = win32::wide_path(p);
+  if (!w || w->empty()) return std::nullopt;
+  Handle h = open_followed(*w);
+  if (!h.valid()) return std::nullopt;
+  const auto resolved = win32::final_path_of(h.get(), 0);
+  if (!resolved) return std::nullopt;
+  return win32::narrow(*resolved);
+}
+
+Result<std::vector<DirEntry>> list_directory(const Path& dir) {
+  const auto w = win32::wide_path(dir);
+  if (!w) return Result<std::vector<DirEntry>>::fail(invalid_name());
+  const std::wstring pattern = join_wide(*w, L"*");
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                 nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  std::vector<DirEntry> entries;
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    // A folder without even "." and ".." (a drive's root) reports "file not found".
+    if (err == ERROR_FILE_NOT_FOUND && is_folder(*w)) return entries;
+    return Result<std::vector<DirEntry>>::fail(win32::os_error_text(err));
+  }
+  for (;;) {
+    const std::wstring_view name(data.cFileName);
+    if (name != L"." && name != L"..") entries.push_back(DirEntry{win32::narrow(name), true});
+    if (!FindNextFileW(find, &data)) {
+      // A listing broken off midway ends in one entry that could not be read.
+      if (GetLastError() != ERROR_NO_MORE_FILES) entries.push_back(DirEntry{"", false});
+      break;
+    }
+  }
+  FindClose(find);
+  return entries;
+}
+
+Status create_directories(const Path& dir) {
+  const auto w = win32::wide_path(dir);
+  if (!w) return invalid_name();
+  return create_all(*w, 0);
+}
+
+Status write_file(const Path& file, std::span<const std::byte> bytes) {
+  const auto w = win32::wide_path(file);
+  if (!w) return invalid_name();
+  Handle h(CreateFileW(w->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return Status::fail(win32::last_os_error_text());
+  const std::byte* at = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const DWORD chunk = left > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteFile(h.get(), at, chunk, &written, nullptr)) {
+      return Status::fail(win32::last_os_error_text());
+    }
+    if (written == 0) return Status::fail(win32::os_error_text(ERROR_WRITE_FAULT));
+    at += written;
+    left -= written;
+  }
+  return Status::success();
+}
+
+Result<std::string> read_file(const Path& file) {
+  const auto w = win32::wide_path(file);
+  if (!w) return Result<std::string>::fail(invalid_name());
+  Handle h(CreateFileW(w->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return Result<std::string>::fail(win32::last_os_error_text());
+  std::string content;
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(h.get(), &size) && size.QuadPart > 0) {
+    content.reserve(static_cast<size_t>(size.QuadPart));
+  }
+  char buf[64 * 1024];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h.get(), buf, sizeof buf, &got, nullptr)) {
+      return Result<std::string>::fail(win32::last_os_error_text());
+    }
+    if (got == 0) break;
+    content.append(buf, got);
+  }
+  return content;
+}
+
+}  // namespace kavro::os
