@@ -28,7 +28,9 @@ run() {  # name, command...
 run "native unit tests" ctest --test-dir "$build/linux" --output-on-failure
 run "sanitizer unit tests" env ASAN_OPTIONS=detect_leaks=1 \
   ctest --test-dir "$build/asan" --output-on-failure
-run "windows unit tests (wine)" ctest --test-dir "$build/windows" --output-on-failure
+# Under a virtual display, so that the folder dialog's test can open it.
+run "windows unit tests (wine)" xvfb-run -a -s "-screen 0 1024x768x24" \
+  bash -c 'KAVRO_WINE_DISPLAY="$DISPLAY" ctest --test-dir "$0" --output-on-failure' "$build/windows"
 for t in "$root"/tests/gui/*_test.sh; do
   [ -e "$t" ] || continue
   for kind in linux windows; do

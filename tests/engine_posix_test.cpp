@@ -123,3 +123,24 @@ TEST_F(PosixDeletionTest, ExtraCopyWithAnUndeletableIconStopsTheUpdate) {
 
 }  // namespace
 }  // namespace kavro
+
+namespace kavro {
+namespace {
+
+// The installed program can be started: it is written with the execute
+// permission, also over an older copy that lacked it; data files are not.
+TEST_F(PosixDeletionTest, InstalledProgramIsExecutable) {
+  write_text(join_path(default_program_, names::kExeFile), "old copy without x");
+  ASSERT_EQ(::chmod(join_path(default_program_, names::kExeFile).c_str(), 0644), 0);
+  InstallPaths paths = make_install_paths(default_program_, default_data_);
+  Collected got = testing::run_collecting([&](const Sender& events) {
+    return run_install(InstallMode::FullInstall, paths, false, events);
+  });
+  ASSERT_TRUE(got.outcome->ok()) << got.outcome->failure;
+  EXPECT_EQ(::access(paths.exe_path.c_str(), X_OK), 0) << "the program must be startable";
+  EXPECT_NE(::access(paths.icon_path.c_str(), X_OK), 0) << "the icon is no program";
+  EXPECT_NE(::access(join_path(default_program_, names::kPathsFile).c_str(), X_OK), 0);
+}
+
+}  // namespace
+}  // namespace kavro

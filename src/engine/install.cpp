@@ -131,7 +131,9 @@ JobOutcome run_install(InstallMode mode, const InstallPaths& paths, bool remove_
   }
 
   send_progress(events, "Копирование файлов программы…", 0.45f);
-  if (Status st = os::write_file(paths.exe_path, payload::application_executable()); !st.ok()) {
+  if (Status st =
+          os::write_file(paths.exe_path, payload::application_executable(), os::FileKind::Program);
+      !st.ok()) {
     return JobOutcome::fail("запись программы: " + st.failure());
   }
   if (Status st = os::write_file(paths.icon_path, payload::application_icon()); !st.ok()) {

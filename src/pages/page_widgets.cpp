@@ -24,8 +24,13 @@ void title(std::string_view text, ImU32 colour) {
 }
 
 bool input_text(const char* id, std::string& value) {
-  return ImGui::InputText(id, value.data(), value.capacity() + 1,
-                          ImGuiInputTextFlags_CallbackResize, resize_callback, &value);
+  // The field's fill is the light blue of the idle widgets; selected text
+  // in the same light blue could not be seen, so it is marked a shade darker.
+  ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, style::rgb(188, 207, 245));
+  const bool changed = ImGui::InputText(id, value.data(), value.capacity() + 1,
+                                        ImGuiInputTextFlags_CallbackResize, resize_callback, &value);
+  ImGui::PopStyleColor();
+  return changed;
 }
 
 void hyperlink(std::string_view text, const std::string& url) {

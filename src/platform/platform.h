@@ -79,8 +79,13 @@ Result<std::vector<DirEntry>> list_directory(const Path& dir);
 
 // Creates the folder with every missing parent; an existing folder is fine.
 Status create_directories(const Path& dir);
-// Creates or truncates the file and writes all bytes with one write call.
-Status write_file(const Path& file, std::span<const std::byte> bytes);
+// What a written file is: data, or a program that must be startable (on
+// POSIX it gets the execute permission; Windows needs nothing).
+enum class FileKind { Data, Program };
+// Creates or truncates the file and writes all bytes with one write call
+// (repeated only if the system writes fewer bytes than asked).
+Status write_file(const Path& file, std::span<const std::byte> bytes,
+                  FileKind kind = FileKind::Data);
 // The whole content of a file.
 Result<std::string> read_file(const Path& file);
 // Deletes one file; a link is deleted as a link.

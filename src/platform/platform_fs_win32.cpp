@@ -136,7 +136,7 @@ Status create_directories(const Path& dir) {
   return create_all(*w, 0);
 }
 
-Status write_file(const Path& file, std::span<const std::byte> bytes) {
+Status write_file(const Path& file, std::span<const std::byte> bytes, FileKind) {
   const auto w = win32::wide_path(file);
   if (!w) return invalid_name();
   Handle h(CreateFileW(w->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

@@ -290,11 +290,14 @@ Status create_directories(const Path& dir) {
   return fail_errno(err);
 }
 
-Status write_file(const Path& file, std::span<const std::byte> bytes) {
+Status write_file(const Path& file, std::span<const std::byte> bytes, FileKind kind) {
+  const mode_t mode = kind == FileKind::Program ? 0755 : 0644;
   int fd =
-      retry([&] { return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); });
+      retry([&] { return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode); });
   if (fd < 0) return fail_errno(errno);
-  int err = write_all(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // A replaced file keeps its old permissions; a program must be startable.
+  int err = kind == FileKind::Program && ::fchmod(fd, mode) != 0 ? errno : 0;
+  if (!err) err = write_all(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
   // A failing close may be the first report of a failed write.
   if (::close(fd) != 0 && !err && errno != EINTR) err = errno;
   return err ? fail_errno(err) : Status::success();

@@ -45,7 +45,7 @@ gui_start_wizard() {
     local wp; wp="$(gui_winpath "$p")"
     # Wine sets the profile variables itself for a first process; a cmd
     # parent hands ours down to the wizard.
-    WINEPREFIX="$BUILD/windows/wineprefix" HOME="$BUILD/windows/wineprefix" WINEDEBUG=-all \
+    WINEPREFIX="$BUILD/windows/wineprefix-gui" HOME="$BUILD/windows/wineprefix-gui" WINEDEBUG=-all \
       WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
       wine cmd /c "set USERPROFILE=$wp&& set APPDATA=$wp\\AppData\\Roaming&& set LOCALAPPDATA=$wp\\AppData\\Local&& $exe" \
       >"$PROFILE_ROOT/wizard.log" 2>&1 &
@@ -157,8 +157,8 @@ gui_own_pids() {
     case "$(readlink "$d/exe" 2>/dev/null)" in  # the shell's own helpers
       */bash | */sh | */dash | */grep | */tr | */xdotool | */python3*) continue ;;
     esac
-    tr '\0' '\n' <"$d/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" || continue
-    tr '\0' ' ' <"$d/cmdline" 2>/dev/null | grep -Eq -- "$pattern" || continue
+    tr '\0' '\n' 2>/dev/null <"$d/environ" | grep -qx "DISPLAY=$DISPLAY" || continue
+    tr '\0' ' ' 2>/dev/null <"$d/cmdline" | grep -Eq -- "$pattern" || continue
     echo "$pid"
   done
 }

@@ -12,6 +12,9 @@ is a button. Used by the GUI tests to click what a person would click.
       when at least the fraction F, default 0.6, of its box has the colour)
   screen.py SHOT.png count R,G,B [--box X Y W H]
       prints the number of pixels of exactly that colour (in the box)
+  screen.py SHOT.png ink R,G,B --box X Y W H
+      prints "x0 x1", the columns of the leftmost and rightmost pixels in the
+      box that are not of the background colour R,G,B ("-1 -1" for none)
   screen.py SHOT.png radios
       prints one line "x y w h selected" per radio button of the page body,
       top to bottom; selected is 1 for the one with the dark dot
@@ -128,7 +131,21 @@ def count(path, rgb, box=None):
     return n
 
 
+def ink(path, background, box):
+    w, h, data = load(path)
+    x0, y0, bw, bh = box
+    bg = bytes(background)
+    xs = [x for y in range(max(0, y0), min(h, y0 + bh))
+          for x in range(max(0, x0), min(w, x0 + bw))
+          if data[3 * (y * w + x):3 * (y * w + x) + 3] != bg]
+    return (min(xs), max(xs)) if xs else (-1, -1)
+
+
 def main(argv):
+    if len(argv) >= 9 and argv[2] == "ink" and argv[4] == "--box":
+        print("%d %d" % ink(argv[1], tuple(int(v) for v in argv[3].split(",")),
+                            tuple(int(v) for v in argv[5:9])))
+        return 0
     if len(argv) >= 3 and argv[2] == "radios":
         for r in radios(argv[1]):
             print("%d %d %d %d %d" % r)

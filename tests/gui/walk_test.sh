@@ -30,7 +30,7 @@ cleanup() {
   pids="$(gui_own_pids 'dalvo-crm\.exe|KavroCRM-Setup|kavro-crm-setup' || true)"
   # shellcheck disable=SC2086
   [ -z "$pids" ] || kill -9 $pids 2>/dev/null || true
-  kill "${APP_PID:-0}" 2>/dev/null || true
+  [ -z "${APP_PID:-}" ] || kill "$APP_PID" 2>/dev/null || true
   gui_stop_display
   rm -rf "$work"
 }
@@ -181,6 +181,9 @@ gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}" --below "$BODY_TOP"  # "Гот
 end_run 1
 check_program_files 1
 check_paths_file 1 "$DATA"
+if [ "$kind" = linux ] && [ ! -x "$PROG/dalvo-crm.exe" ]; then
+  gui_fail "run 1: the installed dalvo-crm.exe cannot be started: mode $(stat -c %a "$PROG/dalvo-crm.exe")"
+fi
 wait_for 30 "run 1: the started application made no data in $DATA" \
   test -f "$DATA/crm.db" -a -f "$DATA/device_key.ed25519"
 wait_for 10 "run 1: the installed application is not running" standin_running
@@ -234,6 +237,7 @@ gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}" --below "$BODY_TOP"  # "Уст
 s=$(shot 2-finish)
 gui_wait_page "4 1 0" "$s" 60
 gui_click_region "$s" "$TINT" 1 "${TICK[@]}" --fill 0.3               # untick the launch
+s=$(shot 2-finish-unticked)
 gui_shot "$s"
 ! box_ticked "$s" || gui_fail "run 2: the launch check box stays ticked"
 gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}" --below "$BODY_TOP"  # "Готово"
@@ -271,15 +275,35 @@ gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}" --below "$BODY_TOP"  # "Дал
 s=$(shot 3-ready)
 gui_wait_page "3 1 2" "$s"
 [ "$(gui_count_regions "$s" "$TINT" "${FIELD[@]}")" -eq 2 ] || gui_fail "run 3: no two folder fields (see $s)"
+fields=$(python3 "$ROOT/tests/gui/screen.py" "$s" regions "$TINT" "${FIELD[@]}")
 gui_click_region "$s" "$TINT" 2 "${FIELD[@]}"                          # the data folder field
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 15 "$(shown "$OTHER_DATA")"
+sleep 0.3
+xdotool keydown ctrl sleep 0.15 key a sleep 0.15 keyup ctrl sleep 0.2  # select all
+typed="$(shown "$OTHER_DATA")"
+xdotool type --delay 15 "$typed"
 s=$(shot 3-ready-typed)
 gui_wait_page "3 1 2" "$s"
+# The typed text replaced the field's text: its width on screen is that of
+# as many monospace characters as were typed, measured against the program
+# folder field above it.
+text_width() {  # screenshot, field "x y w h": width of the text inside
+  set -- "$1" $2
+  local ends; ends=$(python3 "$ROOT/tests/gui/screen.py" "$1" ink "$TINT" \
+    --box $(($2 + 3)) $(($3 + 3)) $(($4 - 6)) $(($5 - 6)))
+  set -- $ends
+  echo $(($2 - $1 + 1))
+}
+prog_w=$(text_width "$s" "$(echo "$fields" | sed -n 1p)")
+data_w=$(text_width "$s" "$(echo "$fields" | sed -n 2p)")
+prog_len=$(printf '%s' "$(shown "$PROG")" | wc -m)
+lo=$(( prog_w * (${#typed} - 2) / prog_len )); hi=$(( prog_w * (${#typed} + 2) / prog_len ))
+[ "$data_w" -ge "$lo" ] && [ "$data_w" -le "$hi" ] \
+  || gui_fail "run 3: the data folder field does not show just the typed text (width $data_w, expected $lo..$hi; see $s)"
 gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}" --below "$BODY_TOP"  # "Установить"
 s=$(shot 3-finish)
 gui_wait_page "5 1 0" "$s" 60
 gui_click_region "$s" "$TINT" 1 "${TICK[@]}" --fill 0.3               # untick the launch
+s=$(shot 3-finish-unticked)
 gui_shot "$s"
 ! box_ticked "$s" || gui_fail "run 3: the launch check box stays ticked"
 gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}" --below "$BODY_TOP"  # "Готово"
