@@ -11,6 +11,7 @@
 #include "shell/frame.h"
 #include "shell/style.h"
 #include "shell/update.h"
+#include "support/headless_context.h"
 #include "support/test_support.h"
 
 namespace kavro {
@@ -18,20 +19,6 @@ namespace {
 
 class HeadlessFrame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ctx_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
-    style::load_fonts(io, 1.0f);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    io.DisplaySize = ImVec2(600, 640);
-  }
-  void TearDown() override { ImGui::DestroyContext(ctx_); }
-
   // Runs one frame through update() and returns the texts it drew.
   std::string frame(InstallerApp& app, UiContext& ui) {
     ImGui::GetIO().DeltaTime = 1.0f / 60;
@@ -51,7 +38,7 @@ class HeadlessFrame : public ::testing::Test {
     return texts;
   }
 
-  ImGuiContext* ctx_ = nullptr;
+  testing::HeadlessContext context_;
   int uploads_ = 0;
   int frames_ = 0;
   std::pair<int, int> last_upload_{};

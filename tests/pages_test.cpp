@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "shell/style.h"
+#include "support/headless_context.h"
 #include "support/test_support.h"
 
 namespace kavro {
@@ -34,22 +35,7 @@ using testing::write_text;
 // and returns every text the toolkit rendered in it, one line per row ("\n").
 class HeadlessUi {
  public:
-  HeadlessUi() {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    // Keyboard navigation on, as in the program; it needs the keys mapped.
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
-    style::load_fonts(io, 1.0f);
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    io.DisplaySize = ImVec2(600.0f, 640.0f);
-  }
-  ~HeadlessUi() { ImGui::DestroyContext(context_); }
+  HeadlessUi() = default;
   HeadlessUi(const HeadlessUi&) = delete;
   HeadlessUi& operator=(const HeadlessUi&) = delete;
 
@@ -96,7 +82,7 @@ class HeadlessUi {
   }
 
  private:
-  ImGuiContext* context_ = nullptr;
+  testing::HeadlessContext context_;
 };
 
 // Queues the widget `id` of the current window for activation in the next

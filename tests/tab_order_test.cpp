@@ -5,26 +5,14 @@
 #include "imgui_internal.h"
 #include "shell/style.h"
 #include "shell/tab_order.h"
+#include "support/headless_context.h"
 
 namespace kavro {
 namespace {
 
 class TabOrder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ctx_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
-    style::load_fonts(io, 1.0f);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    io.DisplaySize = ImVec2(600, 640);
-    enable_tab_order();
-  }
-  void TearDown() override { ImGui::DestroyContext(ctx_); }
+  void SetUp() override { enable_tab_order(); }
 
   // One frame with a text field, a disabled button, a check box and a button;
   // `tab` holds Tab down during it (shift: Shift+Tab).
@@ -52,7 +40,7 @@ class TabOrder : public ::testing::Test {
     return GImGui->NavId;
   }
 
-  ImGuiContext* ctx_ = nullptr;
+  testing::HeadlessContext context_;
   ImGuiID ids_[3] = {};
 };
 
