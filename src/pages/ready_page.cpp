@@ -9,6 +9,7 @@
 #include "pages/page_widgets.h"
 #include "pages/pages.h"
 #include "platform/text.h"
+#include "shell/running_check.h"
 #include "shell/style.h"
 
 namespace kavro {
@@ -119,8 +120,8 @@ void install_body(InstallerApp& app, void* window_handle) {
 }
 
 // Steps shared by both variants: the running warning and the run name.
-void running_warning_and_run_name(const InstallerApp& app) {
-  if (crm_app_running()) {
+void running_warning_and_run_name(InstallerApp& app) {
+  if (app_running_now(app)) {
     style::space(10);
     style::label(
         "Kavro CRM сейчас запущена. Закройте программу перед установкой — иначе установка "
