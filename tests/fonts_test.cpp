@@ -77,3 +77,29 @@ TEST(Fonts, EveryCharacterOfTheTextsHasAGlyph) {
 
 }  // namespace
 }  // namespace kavro
+
+namespace kavro {
+namespace {
+
+// Moving to a monitor of another scale makes the fonts anew at that scale.
+TEST(Fonts, ReloadedForAnotherScale) {
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  for (float scale : {1.0f, 2.0f, 1.5f}) {
+    style::load_fonts(io, scale);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_FLOAT_EQ(style::scale(), scale);
+    EXPECT_FLOAT_EQ(style::font(style::Face::Regular, 14)->FontSize, 14 * scale);
+    EXPECT_FLOAT_EQ(style::font(style::Face::Strong, 24)->FontSize, 24 * scale);
+    EXPECT_EQ(io.FontDefault, style::font(style::Face::Regular, style::kPlainSize));
+    EXPECT_FLOAT_EQ(style::px(28), 28 * scale);
+  }
+  style::load_fonts(io, 1.0f);
+  ImGui::DestroyContext(ctx);
+}
+
+}  // namespace
+}  // namespace kavro

@@ -5,8 +5,9 @@
 //   2. Toolkit:  start Dear ImGui (no settings file), load the fonts for the
 //                monitor's DPI, start the back ends, apply the style, build
 //                the application object (which surveys the computer).
-//   3. Loop:     wait for input (or keep drawing while a job runs), run one
-//                frame, render; until the window closes.
+//   3. Loop:     wait for input (or keep drawing while a job runs), remake
+//                the fonts when the window moved to a monitor of another
+//                scale, run one frame, render; until the window closes.
 //   4. Shutdown: stop the back ends, close the window, exit with status 0.
 // If the GUI cannot start, "Error: …" goes to the standard error stream and
 // the exit status is 1.
@@ -15,6 +16,7 @@
 
 #include "engine/payload.h"
 #include "imgui.h"
+#include "imgui_impl_opengl3.h"
 #include "main/window.h"
 #include "shell/app.h"
 #include "shell/logo.h"
@@ -69,6 +71,12 @@ int main() {
   UiContext ui;
   ui.window_handle = window->native_handle();
   while (window->pump_events(needs_continuous_redraw(app))) {
+    if (window->take_scale_change()) {
+      // Another monitor, another scale: the fonts are made anew for it.
+      style::load_fonts(io, window->dpi_scale());
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     window->new_frame();
     take_tab_key();
     ImGui::NewFrame();

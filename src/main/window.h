@@ -27,6 +27,9 @@ class MainWindow {
 
   // The monitor's scale factor (1.0 at 96 DPI).
   virtual float dpi_scale() const = 0;
+  // True once after the window moved to a monitor of another scale factor
+  // (the window has already taken the size the system suggests).
+  virtual bool take_scale_change() = 0;
   // HWND on Windows, null elsewhere.
   virtual void* native_handle() const = 0;
 

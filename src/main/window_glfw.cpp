@@ -55,6 +55,13 @@ class GlfwWindow final : public MainWindow {
   ~GlfwWindow() override { shutdown(); }
 
   float dpi_scale() const override { return scale_; }
+  bool take_scale_change() override {
+    float sx = scale_, sy = scale_;
+    glfwGetWindowContentScale(window_, &sx, &sy);
+    if (sx < 0.5f || sx > 8.0f || sx == scale_) return false;
+    scale_ = sx;
+    return true;
+  }
   void* native_handle() const override { return nullptr; }
 
   bool init_toolkit() override {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
@@ -32,6 +33,7 @@ struct WindowLimits {
 };
 WindowLimits g_limits;
 bool g_closed = false;
+bool g_scale_changed = false;
 
 float window_scale(HWND hwnd) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
@@ -66,6 +68,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_DPICHANGED: {
+      g_scale_changed = true;
       const RECT* r = reinterpret_cast<const RECT*>(lp);
       SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -144,6 +147,7 @@ class Win32Window final : public MainWindow {
   ~Win32Window() override { shutdown(); }
 
   float dpi_scale() const override { return window_scale(hwnd_); }
+  bool take_scale_change() override { return std::exchange(g_scale_changed, false); }
   void* native_handle() const override { return hwnd_; }
 
   bool init_toolkit() override {
