@@ -387,20 +387,14 @@ TEST_F(InstallTest, FileThatCannotBeWrittenStopsTheRun) {
 TEST_F(InstallTest, ShortcutFailureEndsTheRunAfterTheFilesAreWritten) {
   // No desktop and no APPDATA: the shortcut folder cannot be named. On POSIX
   // the per-user fallbacks behind APPDATA must go as well.
-  std::optional<std::string> home = testing::get_env("HOME");
-  std::optional<std::string> xdg = testing::get_env("XDG_CONFIG_HOME");
-  testing::set_env("XDG_CONFIG_HOME", std::nullopt);
-  testing::set_env("HOME", std::nullopt);
-  testing::set_env("APPDATA", std::nullopt);
+  testing::EnvGuard env;
+  env.remove_profile_var("APPDATA");
   const std::string no_desktop = profile_ / "bare-profile";
   make_dirs(no_desktop);
-  testing::set_env("USERPROFILE", no_desktop);
+  env.set("USERPROFILE", no_desktop);
   InstallPaths paths = make_install_paths(default_program_, profile_ / "data");
 
   Collected run = install(InstallMode::FirstInstall, paths);
-
-  testing::set_env("HOME", home);
-  testing::set_env("XDG_CONFIG_HOME", xdg);
   ASSERT_FALSE(run.outcome->ok());
   EXPECT_EQ(run.outcome->failure, "переменная окружения APPDATA не задана");
   EXPECT_EQ(run.progress, (std::vector<Progress>{kPrepare, kProgramFolder, kCopyFiles, kShortcut}));

@@ -184,19 +184,13 @@ TEST_F(RemovalTest, ShortcutProblemsAreReportedNotFatal) {
 }
 
 TEST_F(RemovalTest, ShortcutFolderThatCannotBeNamedIsReported) {
-  std::optional<std::string> home = testing::get_env("HOME");
-  std::optional<std::string> xdg = testing::get_env("XDG_CONFIG_HOME");
-  testing::set_env("XDG_CONFIG_HOME", std::nullopt);
-  testing::set_env("HOME", std::nullopt);
-  testing::set_env("APPDATA", std::nullopt);
+  testing::EnvGuard env;
+  env.remove_profile_var("APPDATA");
   const std::string no_desktop = profile_ / "bare-profile";
   make_dirs(no_desktop);
-  testing::set_env("USERPROFILE", no_desktop);
+  env.set("USERPROFILE", no_desktop);
 
   Collected run = remove();
-
-  testing::set_env("HOME", home);
-  testing::set_env("XDG_CONFIG_HOME", xdg);
   ASSERT_TRUE(run.outcome->ok()) << run.outcome->failure;
   EXPECT_EQ(run.progress, kAllSteps);
   EXPECT_EQ(run.outcome->report,
