@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -82,8 +83,21 @@ Status create_directories(const Path& dir);
 // What a written file is: data, or a program that must be startable (on
 // POSIX it gets the execute permission; Windows needs nothing).
 enum class FileKind { Data, Program };
-// Creates or truncates the file and writes all bytes with one write call
-// (repeated only if the system writes fewer bytes than asked).
+// Receives the next piece of a file's content; a failure ends the write.
+using ChunkSink = std::function<Status(std::span<const std::byte>)>;
+// Produces a file's whole content by handing it to the sink piece by piece,
+// in order. Its own failure (or the sink's, passed on) ends the write.
+using ContentProducer = std::function<Status(const ChunkSink&)>;
+
+// Replaces (or creates) the file crash-safely: the content is written to a
+// new temporary file in the same folder, flushed to the disk, and only then
+// renamed over the old file (Windows: MoveFileExW with replace-existing and
+// write-through; POSIX: rename, then fsync of the folder). On any failure,
+// the producer's included, the temporary file is deleted and the old file
+// is left byte for byte as it was. The failure text is the system's
+// "<message> (os error N)", or the producer's own text.
+Status replace_file(const Path& file, FileKind kind, const ContentProducer& produce);
+// replace_file with the whole content at once.
 Status write_file(const Path& file, std::span<const std::byte> bytes,
                   FileKind kind = FileKind::Data);
 // The whole content of a file.

@@ -2,6 +2,7 @@
 // reads and writes. Deletion lives in platform_delete_win32.cpp.
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/platform.h"
@@ -136,25 +137,55 @@ Status create_directories(const Path& dir) {
   return create_all(*w, 0);
 }
 
-Status write_file(const Path& file, std::span<const std::byte> bytes, FileKind) {
+Status replace_file(const Path& file, FileKind, const ContentProducer& produce) {
   const auto w = win32::wide_path(file);
-  if (!w) return invalid_name();
-  Handle h(CreateFileW(w->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.valid()) return Status::fail(win32::last_os_error_text());
-  const std::byte* at = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const DWORD chunk = left > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteFile(h.get(), at, chunk, &written, nullptr)) {
-      return Status::fail(win32::last_os_error_text());
+  if (!w || w->empty()) return invalid_name();
+  // A new name beside the target: the rename then stays within one volume.
+  static std::atomic<unsigned> counter{0};
+  std::wstring temp;
+  Handle h;
+  for (int attempt = 0; !h.valid() && attempt < 100; ++attempt) {
+    temp = *w + L".kavro-new-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(counter++);
+    h = Handle(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid() && GetLastError() != ERROR_FILE_EXISTS) return Status::fail(win32::last_os_error_text());
+  }
+  if (!h.valid()) return Status::fail(win32::os_error_text(ERROR_FILE_EXISTS));
+
+  DWORD err = ERROR_SUCCESS;
+  Status produced = produce([&](std::span<const std::byte> chunk) {
+    const std::byte* at = chunk.data();
+    size_t left = chunk.size();
+    while (left > 0) {
+      const DWORD part = left > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<DWORD>(left);
+      DWORD written = 0;
+      if (!WriteFile(h.get(), at, part, &written, nullptr)) {
+        err = GetLastError();
+      } else if (written == 0) {
+        err = ERROR_WRITE_FAULT;
+      }
+      if (err != ERROR_SUCCESS) return Status::fail(win32::os_error_text(err));
+      at += written;
+      left -= written;
     }
-    if (written == 0) return Status::fail(win32::os_error_text(ERROR_WRITE_FAULT));
-    at += written;
-    left -= written;
+    return Status::success();
+  });
+  if (produced.ok() && !FlushFileBuffers(h.get())) err = GetLastError();
+  h = Handle();
+  if (produced.ok() && err == ERROR_SUCCESS &&
+      !MoveFileExW(temp.c_str(), w->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    err = GetLastError();
+  }
+  if (!produced.ok() || err != ERROR_SUCCESS) {
+    DeleteFileW(temp.c_str());
+    return produced.ok() ? Status::fail(win32::os_error_text(err)) : produced;
   }
   return Status::success();
+}
+
+Status write_file(const Path& file, std::span<const std::byte> bytes, FileKind kind) {
+  return replace_file(file, kind, [bytes](const ChunkSink& sink) { return sink(bytes); });
 }
 
 Result<std::string> read_file(const Path& file) {

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -168,6 +169,7 @@ int spawn_detached(const std::vector<std::string>& args, const std::string& work
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     int err = 0;
     if (dir && ::chdir(dir) != 0) {
@@ -290,17 +292,56 @@ Status create_directories(const Path& dir) {
   return fail_errno(err);
 }
 
-Status write_file(const Path& file, std::span<const std::byte> bytes, FileKind kind) {
+Status replace_file(const Path& file, FileKind kind, const ContentProducer& produce) {
+  // Writing past a file-size limit raises SIGXFSZ, which would end the
+  // process with the old file half replaced; ignored, the write fails with
+  // EFBIG like any other.
+  static const bool xfsz_ignored = [] { return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; }();
+  (void)xfsz_ignored;
+
   const mode_t mode = kind == FileKind::Program ? 0755 : 0644;
-  int fd =
-      retry([&] { return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode); });
-  if (fd < 0) return fail_errno(errno);
-  // A replaced file keeps its old permissions; a program must be startable.
-  int err = kind == FileKind::Program && ::fchmod(fd, mode) != 0 ? errno : 0;
-  if (!err) err = write_all(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string target = strip_trailing_slashes(file);
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+
+  // A new name beside the target: the rename then stays within one file system.
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = target + ".kavro-new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    fd = retry([&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
+    if (fd < 0 && errno != EEXIST) return fail_errno(errno);
+  }
+  if (fd < 0) return fail_errno(EEXIST);
+
+  int err = 0;
+  Status produced = produce([&](std::span<const std::byte> chunk) {
+    if (int e = write_all(fd, reinterpret_cast<const char*>(chunk.data()), chunk.size())) {
+      err = e;
+      return fail_errno(e);
+    }
+    return Status::success();
+  });
+  if (produced.ok() && ::fsync(fd) != 0) err = errno;
   // A failing close may be the first report of a failed write.
-  if (::close(fd) != 0 && !err && errno != EINTR) err = errno;
-  return err ? fail_errno(err) : Status::success();
+  if (::close(fd) != 0 && produced.ok() && !err && errno != EINTR) err = errno;
+  if (produced.ok() && !err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (!produced.ok() || err) {
+    ::unlink(temp.c_str());
+    return produced.ok() ? fail_errno(err) : produced;
+  }
+  // The rename itself is durable once the folder is flushed.
+  if (int dir_fd = retry([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+      dir_fd >= 0) {
+    (void)::fsync(dir_fd);
+    ::close(dir_fd);
+  }
+  return Status::success();
+}
+
+Status write_file(const Path& file, std::span<const std::byte> bytes, FileKind kind) {
+  return replace_file(file, kind, [bytes](const ChunkSink& sink) { return sink(bytes); });
 }
 
 Result<std::string> read_file(const Path& file) {
