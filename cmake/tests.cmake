@@ -62,3 +62,11 @@ if(WIN32)
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/interop/lnkinfo_reads_wine_shortcut.sh
             ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:kavro_tests>)
 endif()
+
+# The full-disk tests of the Windows suite under Wine, on a tmpfs mounted for
+# them (as root; otherwise they skip).
+if(WIN32)
+  add_test(NAME full_disk_wine
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/interop/small_disk_wine.sh
+            ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:kavro_tests>)
+endif()

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "support/engine_support.h"
+#include "support/small_disk.h"
 #include "support/test_support.h"
 
 namespace kavro {
@@ -382,6 +383,50 @@ TEST_F(InstallTest, FileThatCannotBeWrittenStopsTheRun) {
     }
     EXPECT_FALSE(path_exists(lnk()));
   }
+}
+
+TEST_F(InstallTest, AnUpdateOntoAFullDiskLeavesTheInstalledCopyAsItWas) {
+  testing::SmallDisk disk;
+  if (!disk.path()) GTEST_SKIP() << disk.why_not();
+  // A copy on the small disk, found through its shortcut, with its data.
+  const std::string program = join_path(*disk.path(), "KavroCRM");
+  testing::install_copy(program, default_data_);
+  testing::make_crm_data(default_data_);
+  os::ShortcutProperties props;
+  props.target = join_path(program, names::kExeFile);
+  props.working_dir = program;
+  ASSERT_TRUE(os::save_shortcut(lnk(), props).ok());
+  const std::optional<std::string> old_link = read_text(lnk());
+  // Then the disk fills up, to less than a page.
+  int fillers = 0;
+  for (size_t piece : {size_t{64 * 1024}, size_t{4096}}) {
+    const std::string block(piece, 'f');
+    while (os::write_file(join_path(*disk.path(), "filler-" + std::to_string(fillers)),
+                          std::as_bytes(std::span(block)))
+               .ok()) {
+      ++fillers;
+    }
+  }
+  ASSERT_GT(fillers, 0);
+
+  Collected run = install(InstallMode::Update, make_install_paths(program, default_data_));
+
+  ASSERT_FALSE(run.outcome->ok());
+  const std::string& failure = run.outcome->failure;
+  EXPECT_TRUE(failure.starts_with("запись программы: ")) << failure;
+  EXPECT_EQ(testing::os_error_code(failure),
+            os::native_syntax() == os::PathSyntax::Windows ? 112 : 28)
+      << failure;
+  EXPECT_EQ(run.progress, (std::vector<Progress>{kPrepare, kProgramFolder, kCopyFiles}));
+  EXPECT_EQ(read_text(join_path(program, names::kExeFile)), "exe");
+  EXPECT_EQ(read_text(join_path(program, names::kIconFile)), "ico");
+  EXPECT_EQ(read_text(join_path(program, names::kPathsFile)), default_data_ + "\n");
+  auto entries = os::list_directory(program);
+  ASSERT_TRUE(entries.ok());
+  EXPECT_EQ(entries->size(), 3u) << "a temporary file was left behind";
+  EXPECT_EQ(read_text(join_path(default_data_, names::kDatabaseFile)), "db");
+  EXPECT_EQ(read_text(join_path(default_data_, "notes/2024.txt")), "notes");
+  EXPECT_EQ(read_text(lnk()), old_link);
 }
 
 TEST_F(InstallTest, ShortcutFailureEndsTheRunAfterTheFilesAreWritten) {

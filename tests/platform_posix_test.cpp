@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -331,6 +332,51 @@ TEST(PosixProcesses, StartDetachedReportsWhyAProgramDidNotStart) {
   errno = 0;
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+}
+
+// ---- Crash-safe writes -----------------------------------------------------
+
+TEST(PosixReplaceFile, AFileSizeLimitFailsTheWriteAndTheProcessLivesOn) {
+  TempDir dir;
+  const std::string file = dir / "dalvo-crm.exe";
+  const std::string old_content(40000, 'o');
+  testing::write_text(file, old_content);
+  const std::string new_content(200000, 'n');
+
+  // In a child, under a 64 KiB limit, with the signal at its default: the
+  // write must fail with EFBIG, not end the process.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    const Status st = write_file(file, std::as_bytes(std::span(new_content)), FileKind::Program);
+    ::_exit(st.ok() ? 1 : testing::os_error_code(st.failure()) == EFBIG ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "the child was ended by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded; 2: another failure; 3: no limit";
+  EXPECT_EQ(testing::read_text(file), old_content);
+  auto entries = list_directory(dir.path());
+  ASSERT_TRUE(entries.ok());
+  ASSERT_EQ(entries->size(), 1u) << "a temporary file was left behind";
+  EXPECT_EQ((*entries)[0].name, "dalvo-crm.exe");
+}
+
+TEST(PosixReplaceFile, AProgramIsStartableWhateverTheOldFileWas) {
+  TempDir dir;
+  const std::string file = dir / "dalvo-crm.exe";
+  testing::write_text(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  ASSERT_TRUE(
+      write_file(file, std::as_bytes(std::span(std::string_view("new"))), FileKind::Program).ok());
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+  EXPECT_EQ(testing::read_text(file), "new");
 }
 
 // ---- Shortcut files --------------------------------------------------------

@@ -12,22 +12,11 @@
 namespace kavro::os {
 namespace {
 
+using testing::os_error_code;
 using testing::TempDir;
 
 std::span<const std::byte> bytes_of(std::string_view s) {
   return std::as_bytes(std::span(s.data(), s.size()));
-}
-
-// The error code in a text of the form "<message> (os error N)", or -1 when
-// the text does not have that form.
-int os_error_code(const std::string& text) {
-  const std::string marker = " (os error ";
-  size_t at = text.rfind(marker);
-  if (at == std::string::npos || at == 0 || !text.ends_with(")")) return -1;
-  std::string digits = text.substr(at + marker.size());
-  digits.pop_back();
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
-  return std::stoi(digits);
 }
 
 bool windows() { return native_syntax() == PathSyntax::Windows; }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -100,8 +101,11 @@ Status replace_file(const Path& file, FileKind kind, const ContentProducer& prod
 // replace_file with the whole content at once.
 Status write_file(const Path& file, std::span<const std::byte> bytes,
                   FileKind kind = FileKind::Data);
-// The whole content of a file.
-Result<std::string> read_file(const Path& file);
+// The whole content of a file of at most `max_bytes` bytes. A longer file
+// is not read beyond that: it fails with the system's "file too large" text
+// (POSIX EFBIG, Windows ERROR_FILE_TOO_LARGE). Memory use follows the bytes
+// actually read, never a size the file claims.
+Result<std::string> read_file(const Path& file, std::size_t max_bytes = SIZE_MAX);
 // Deletes one file; a link is deleted as a link.
 Status delete_file(const Path& file);
 // Deletes one empty folder; a folder link is deleted as a link.

@@ -153,8 +153,11 @@ Status replace_file(const Path& file, FileKind, const ContentProducer& produce) 
   }
   if (!h.valid()) return Status::fail(win32::os_error_text(ERROR_FILE_EXISTS));
 
+  // The first failed write ends the content: later pieces are refused, so a
+  // producer that goes on after a failure cannot leave a gap in the file.
   DWORD err = ERROR_SUCCESS;
   Status produced = produce([&](std::span<const std::byte> chunk) {
+    if (err != ERROR_SUCCESS) return Status::fail(win32::os_error_text(err));
     const std::byte* at = chunk.data();
     size_t left = chunk.size();
     while (left > 0) {
@@ -171,7 +174,7 @@ Status replace_file(const Path& file, FileKind, const ContentProducer& produce) 
     }
     return Status::success();
   });
-  if (produced.ok() && !FlushFileBuffers(h.get())) err = GetLastError();
+  if (produced.ok() && err == ERROR_SUCCESS && !FlushFileBuffers(h.get())) err = GetLastError();
   h = Handle();
   if (produced.ok() && err == ERROR_SUCCESS &&
       !MoveFileExW(temp.c_str(), w->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -188,7 +191,7 @@ Status write_file(const Path& file, std::span<const std::byte> bytes, FileKind k
   return replace_file(file, kind, [bytes](const ChunkSink& sink) { return sink(bytes); });
 }
 
-Result<std::string> read_file(const Path& file) {
+Result<std::string> read_file(const Path& file, size_t max_bytes) {
   const auto w = win32::wide_path(file);
   if (!w) return Result<std::string>::fail(invalid_name());
   Handle h(CreateFileW(w->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
@@ -196,16 +199,21 @@ Result<std::string> read_file(const Path& file) {
   if (!h.valid()) return Result<std::string>::fail(win32::last_os_error_text());
   std::string content;
   LARGE_INTEGER size;
-  if (GetFileSizeEx(h.get(), &size) && size.QuadPart > 0) {
+  if (GetFileSizeEx(h.get(), &size) && size.QuadPart > 0 &&
+      static_cast<unsigned long long>(size.QuadPart) <= max_bytes) {
     content.reserve(static_cast<size_t>(size.QuadPart));
   }
   char buf[64 * 1024];
   for (;;) {
+    // One byte beyond the limit is enough to know the file is too long.
+    const size_t room = max_bytes - content.size();
+    const DWORD want = room >= sizeof buf ? DWORD{sizeof buf} : static_cast<DWORD>(room + 1);
     DWORD got = 0;
-    if (!ReadFile(h.get(), buf, sizeof buf, &got, nullptr)) {
+    if (!ReadFile(h.get(), buf, want, &got, nullptr)) {
       return Result<std::string>::fail(win32::last_os_error_text());
     }
     if (got == 0) break;
+    if (got > room) return Result<std::string>::fail(win32::os_error_text(ERROR_FILE_TOO_LARGE));
     content.append(buf, got);
   }
   return content;

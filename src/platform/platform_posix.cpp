@@ -294,10 +294,10 @@ Status create_directories(const Path& dir) {
 
 Status replace_file(const Path& file, FileKind kind, const ContentProducer& produce) {
   // Writing past a file-size limit raises SIGXFSZ, which would end the
-  // process with the old file half replaced; ignored, the write fails with
-  // EFBIG like any other.
-  static const bool xfsz_ignored = [] { return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; }();
-  (void)xfsz_ignored;
+  // process with a temporary file left behind; ignored (on every call, so
+  // that nothing set in between counts), the write fails with EFBIG like
+  // any other. Started programs get the default back (spawn_detached).
+  ::signal(SIGXFSZ, SIG_IGN);
 
   const mode_t mode = kind == FileKind::Program ? 0755 : 0644;
   const std::string target = strip_trailing_slashes(file);
@@ -315,15 +315,14 @@ Status replace_file(const Path& file, FileKind kind, const ContentProducer& prod
   }
   if (fd < 0) return fail_errno(EEXIST);
 
+  // The first failed write ends the content: later pieces are refused, so a
+  // producer that goes on after a failure cannot leave a gap in the file.
   int err = 0;
   Status produced = produce([&](std::span<const std::byte> chunk) {
-    if (int e = write_all(fd, reinterpret_cast<const char*>(chunk.data()), chunk.size())) {
-      err = e;
-      return fail_errno(e);
-    }
-    return Status::success();
+    if (!err) err = write_all(fd, reinterpret_cast<const char*>(chunk.data()), chunk.size());
+    return err ? fail_errno(err) : Status::success();
   });
-  if (produced.ok() && ::fsync(fd) != 0) err = errno;
+  if (produced.ok() && !err && ::fsync(fd) != 0) err = errno;
   // A failing close may be the first report of a failed write.
   if (::close(fd) != 0 && produced.ok() && !err && errno != EINTR) err = errno;
   if (produced.ok() && !err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
@@ -344,22 +343,27 @@ Status write_file(const Path& file, std::span<const std::byte> bytes, FileKind k
   return replace_file(file, kind, [bytes](const ChunkSink& sink) { return sink(bytes); });
 }
 
-Result<std::string> read_file(const Path& file) {
+Result<std::string> read_file(const Path& file, size_t max_bytes) {
   int fd = retry([&] { return ::open(file.c_str(), O_RDONLY | O_CLOEXEC); });
   if (fd < 0) return Result<std::string>::fail(error_text(errno));
   std::string content;
   char buf[65536];
+  int err = 0;
   while (true) {
-    ssize_t n = retry([&] { return ::read(fd, buf, sizeof buf); });
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return Result<std::string>::fail(error_text(err));
+    // One byte beyond the limit is enough to know the file is too long.
+    const size_t room = max_bytes - content.size();
+    const size_t want = room >= sizeof buf ? sizeof buf : room + 1;
+    ssize_t n = retry([&] { return ::read(fd, buf, want); });
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    if (static_cast<size_t>(n) > room) {
+      err = EFBIG;
+      break;
     }
-    if (n == 0) break;
     content.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
+  if (err) return Result<std::string>::fail(error_text(err));
   return content;
 }
 
@@ -448,7 +452,7 @@ Status start_detached(const Path& exe, const Path& working_dir) {
 // ---- Shell links -----------------------------------------------------------
 
 std::optional<Path> read_shortcut_target(const Path& lnk) {
-  auto bytes = read_file(lnk);
+  auto bytes = read_file(lnk, kMaxShellLinkBytes);
   if (!bytes.ok()) return std::nullopt;
   return decode_shell_link_target(bytes.value());
 }

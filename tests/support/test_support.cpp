@@ -157,4 +157,14 @@ bool path_exists(const std::string& path) {
   return fs::exists(fs::symlink_status(to_fs(path), ec));
 }
 
+int os_error_code(const std::string& text) {
+  const std::string marker = " (os error ";
+  size_t at = text.rfind(marker);
+  if (at == std::string::npos || at == 0 || !text.ends_with(")")) return -1;
+  std::string digits = text.substr(at + marker.size());
+  digits.pop_back();
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoi(digits);
+}
+
 }  // namespace kavro::testing

@@ -78,4 +78,8 @@ std::optional<std::string> read_text(const std::string& path);
 void make_dirs(const std::string& path);
 bool path_exists(const std::string& path);
 
+// The error code in a text of the form "<message> (os error N)", or -1 when
+// the text does not have that form.
+int os_error_code(const std::string& text);
+
 }  // namespace kavro::testing
