@@ -101,6 +101,17 @@ TEST(PathsFile, NothingToReadGivesNoResult) {
   EXPECT_EQ(read_paths_file(dir / "folder"), std::nullopt);
 }
 
+TEST(PathsFile, AFileBeyondTheLimitCountsAsNotValid) {
+  TempDir dir;
+  const std::string folder = "C:\\Data";
+  // The path, then white space up to the limit: still read, and trimmed.
+  std::string at_limit = folder + std::string(kMaxPathsFileBytes - folder.size(), ' ');
+  write_text(dir / "kavro-crm.paths", at_limit);
+  EXPECT_EQ(read_paths_file(dir.path()), folder);
+  write_text(dir / "kavro-crm.paths", at_limit + " ");
+  EXPECT_EQ(read_paths_file(dir.path()), std::nullopt);
+}
+
 TEST(PathsFile, ProgramFolderWithTrailingSeparator) {
   TempDir dir;
   write_text(dir / "kavro-crm.paths", "D\n");

@@ -203,6 +203,17 @@ TEST(ShellLinkFormat, RoundTripsEveryProperty) {
 }
 
 // The fields other readers of the file rely on.
+TEST(ShellLinkFormat, AFileBeyondTheLimitIsRefused) {
+  // Bytes after the terminal block are ignored, up to the limit.
+  const std::string bytes = encode_shell_link(kavro());
+  std::string padded = bytes + std::string(kMaxShellLinkBytes - bytes.size(), '\0');
+  EXPECT_EQ(decode_shell_link_target(padded), kavro().target);
+  EXPECT_TRUE(decode_shell_link(padded).has_value());
+  padded.push_back('\0');
+  EXPECT_EQ(decode_shell_link_target(padded), std::nullopt);
+  EXPECT_EQ(decode_shell_link(padded), std::nullopt);
+}
+
 TEST(ShellLinkFormat, WritesTheDocumentedLayout) {
   const ShortcutProperties props = kavro();
   const std::string b = encode_shell_link(props);

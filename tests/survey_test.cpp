@@ -356,6 +356,27 @@ TEST_F(SurveyTest, DefaultDataFolderWithDataCountsAsFound) {
   EXPECT_EQ(mode, ModeChoice::FullRemoval);
 }
 
+TEST_F(SurveyTest, AHugePathsFileIsPassedOverLikeAnInvalidOne) {
+  // 100 MB (sparse: no disk space used) in the default copy, data beside it.
+  install(default_copy());
+  const std::string paths_file = default_copy() + sep() + "kavro-crm.paths";
+  write_text(paths_file, "");
+  std::error_code ec;
+  std::filesystem::resize_file(std::u8string(paths_file.begin(), paths_file.end()), 100'000'000,
+                               ec);
+  ASSERT_FALSE(ec) << ec.message();
+  make_data(default_data());
+
+  EXPECT_EQ(propose_data_folder(default_copy()), default_data());
+  EXPECT_EQ(find_data_folder(), default_data());
+  MachineSurvey survey;
+  ModeChoice mode = ModeChoice::Update;
+  survey_machine(survey, mode);
+  EXPECT_EQ(survey.data_folder_text, default_data());
+  EXPECT_TRUE(survey.crm_data_found);
+  EXPECT_EQ(mode, ModeChoice::Update);
+}
+
 TEST_F(SurveyTest, FallbacksWhenAppDataIsMissing) {
   EnvGuard env;
   env.remove_profile_var("APPDATA");

@@ -11,7 +11,7 @@ namespace kavro {
 std::optional<Path> read_paths_file(const Path& program_dir) {
   const Path file = join_path(program_dir, names::kPathsFile);
   if (!os::exists(file)) return std::nullopt;
-  Result<std::string> content = os::read_file(file);
+  Result<std::string> content = os::read_file(file, kMaxPathsFileBytes);
   if (!content || !text::is_valid_utf8(*content)) return std::nullopt;
   std::string data_dir = text::trim_white_space(*content);
   if (data_dir.empty()) return std::nullopt;

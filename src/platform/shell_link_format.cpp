@@ -354,6 +354,7 @@ std::optional<std::u16string> environment_target(const Bytes& block) {
 }
 
 std::optional<Parsed> parse(std::string_view bytes) {
+  if (bytes.size() > kMaxShellLinkBytes) return std::nullopt;
   const Bytes b(bytes);
   const auto header_size = b.u32(0);
   if (!header_size || *header_size != kHeaderSize || !b.has(0, kHeaderSize) ||

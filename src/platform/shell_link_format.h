@@ -7,6 +7,7 @@
 // Pure functions on bytes, callable from any thread.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@
 #include "platform/platform.h"
 
 namespace kavro::os {
+
+// The largest shell-link file read or decoded; a longer one is not a valid
+// shortcut. Real shortcuts are a few hundred bytes to a few kilobytes.
+inline constexpr std::size_t kMaxShellLinkBytes = std::size_t{1} << 20;
 
 // The bytes of a shell-link file with the given target, working folder,
 // icon location, icon index and description (and nothing else: no
@@ -33,7 +38,8 @@ std::string encode_shell_link(const ShortcutProperties& props);
 // item-id list ("My Computer", a drive, then file-system items; any other
 // shape spells no path). No result for anything that is not a well-formed
 // shell link (wrong header size or class id, a length or offset outside the
-// data, no terminal block), nor for a link that names no target this way.
+// data, no terminal block, more than kMaxShellLinkBytes), nor for a link that
+// names no target this way.
 // 8-bit texts are read as Windows-1251.
 std::optional<Path> decode_shell_link_target(std::string_view bytes);
 
@@ -42,7 +48,8 @@ std::optional<Path> decode_shell_link_target(std::string_view bytes);
 // the working folder, icon location and description of its string data
 // ("" when absent; each ends at its first NUL, which some writers count in)
 // and the icon index of its header.
-// No result for anything that is not a well-formed shell link.
+// No result for anything that is not a well-formed shell link (or is longer
+// than kMaxShellLinkBytes).
 std::optional<ShortcutProperties> decode_shell_link(std::string_view bytes);
 
 }  // namespace kavro::os
