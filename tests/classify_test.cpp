@@ -61,7 +61,6 @@ TEST(ClassifyFailureTest, FirstMatchingRuleDecides) {
       {"запись программы: Отказано в доступе. (os error 5)", 2},
       {"запись иконки: Access is denied. (os error 5)", 2},
       {"не удалось удалить данные: ОТКАЗАНО В ДОСТУПЕ", 2},
-      {"запись программы: error (os error 53)", 2},  // plain substring, not a word
       // Disk full.
       {"запись иконки: There is not enough space on the disk. (os error 112)", 3},
       {"запись конфигурации путей: НЕДОСТАТОЧНО МЕСТА на диске", 3},
@@ -79,6 +78,15 @@ TEST(ClassifyFailureTest, FirstMatchingRuleDecides) {
       {"НЕ УДАЛОСЬ УДАЛИТЬ ЛИШНЮЮ КОПИЮ в \"D:\\K\"", 6},
       {"не удалось удалить данные в \"C:\\d\": The directory is not empty. (os error 145)", 8},
       {"Не удалось удалить данные: x", 8},
+      // A code counts only as a whole number.
+      {"запись программы: x (os error 5)", 2},
+      {"запись программы: x (os error 50)", kFallback},
+      {"запись программы: x (os error 53)", kFallback},
+      {"запись программы: x (os error 32)", 1},
+      {"запись программы: x (os error 321)", kFallback},
+      {"запись иконки: x (os error 1125)", kFallback},
+      {"запись иконки: x (os error 112)", 3},
+      {"не удалось удалить копию в \"C:\\os error 53\": x (os error 5)", 2},  // a later whole one
       // Everything else.
       {"не удалось удалить копию в \"C:\\x\": The directory is not empty. (os error 145)",
        kFallback},

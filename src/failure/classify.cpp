@@ -50,13 +50,27 @@ const Rule kRules[] = {
      "Закройте Kavro CRM и повторите установку. Если не помогает — перезагрузите компьютер."},
 };
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `needle` occurs in `text`. A needle that ends in a number, such as
+// "os error 5", matches only the whole number: not "os error 53".
+bool contains(std::string_view text, std::string_view needle) {
+  const bool numeric_end = is_digit(needle.back());
+  for (size_t at = text.find(needle); at != std::string_view::npos;
+       at = text.find(needle, at + 1)) {
+    const size_t end = at + needle.size();
+    if (!numeric_end || end == text.size() || !is_digit(text[end])) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 FailureAdvice classify_failure(std::string_view detail) {
   const std::string lower = text::to_lower(detail);
   for (const Rule& rule : kRules) {
     for (std::string_view needle : rule.needles) {
-      if (!needle.empty() && lower.find(needle) != std::string::npos) {
+      if (!needle.empty() && contains(lower, needle)) {
         return {rule.title, rule.advice};
       }
     }
