@@ -40,7 +40,13 @@ std::optional<Path> read_shortcut_target(const Path& lnk) {
     return std::nullopt;
   }
   if (FAILED(persist->Load(file->c_str(), STGM_READ))) return std::nullopt;
-  link->Resolve(nullptr, 0);  // outcome ignored: the stored target is what counts
+  // Never a dialog, a search or a rewrite of the user's file: the window
+  // thread asks this on every frame. With SLR_NO_UI the high word is the
+  // time-out in milliseconds. The outcome is ignored: the stored target is
+  // what counts.
+  constexpr DWORD kResolveQuietly =
+      SLR_NO_UI | SLR_NOUPDATE | SLR_NOSEARCH | SLR_NOTRACK | (DWORD{1} << 16);
+  link->Resolve(nullptr, kResolveQuietly);
   wchar_t target[MAX_PATH] = {};
   if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))) return std::nullopt;
   size_t length = 0;
