@@ -11,6 +11,7 @@
 //   4. Shutdown: stop the back ends, close the window, exit with status 0.
 // If the GUI cannot start, "Error: …" goes to the standard error stream and
 // the exit status is 1.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +20,7 @@
 #include "imgui_impl_opengl3.h"
 #include "main/window.h"
 #include "shell/app.h"
+#include "shell/frame_wait.h"
 #include "shell/logo.h"
 #include "shell/style.h"
 #include "shell/tab_order.h"
@@ -70,7 +72,7 @@ int main() {
   // 3. Loop.
   UiContext ui;
   ui.window_handle = window->native_handle();
-  while (window->pump_events(needs_continuous_redraw(app))) {
+  while (window->pump_events(frame_wait(app, std::chrono::steady_clock::now()))) {
     if (window->take_scale_change()) {
       // Another monitor, another scale: the fonts are made anew for it.
       style::load_fonts(io, window->dpi_scale());

@@ -9,6 +9,7 @@
 
 #include "platform/result.h"
 #include "shell/app.h"
+#include "shell/frame_wait.h"
 #include "shell/logo.h"
 
 namespace kavro {
@@ -36,9 +37,10 @@ class MainWindow {
   // Starts the toolkit's platform and OpenGL 3 renderer back ends for this
   // window (the ImGui context must exist). False when they cannot start.
   virtual bool init_toolkit() = 0;
-  // Waits for input (or, with `continuous`, only polls) and hands the events
-  // to the toolkit. False once the window has been closed.
-  virtual bool pump_events(bool continuous) = 0;
+  // Waits for input as `wait` allows (continuous: only polls; at_most: until
+  // input or that time has passed) and hands the events to the toolkit.
+  // False once the window has been closed.
+  virtual bool pump_events(const FrameWait& wait) = 0;
   virtual void new_frame() = 0;
   // Draws the toolkit's frame and presents it (vsync, or about 60 frames a
   // second where there is none).

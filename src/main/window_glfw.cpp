@@ -73,10 +73,10 @@ class GlfwWindow final : public MainWindow {
     return true;
   }
 
-  bool pump_events(bool continuous) override {
+  bool pump_events(const FrameWait& wait) override {
     if (glfwWindowShouldClose(window_)) return false;
     begin_event_batch(window_);
-    if (continuous) {
+    if (wait.continuous) {
       pace_frame();
       glfwPollEvents();
       settle_frames_ = 2;
@@ -84,6 +84,11 @@ class GlfwWindow final : public MainWindow {
       // The toolkit needs a frame or two after input to settle hover states.
       --settle_frames_;
       glfwPollEvents();
+    } else if (wait.at_most) {
+      const auto start = std::chrono::steady_clock::now();
+      glfwWaitEventsTimeout(std::chrono::duration<double>(*wait.at_most).count());
+      // Woken by the clock rather than by input: one frame, nothing to settle.
+      settle_frames_ = std::chrono::steady_clock::now() - start >= *wait.at_most ? 0 : 2;
     } else {
       glfwWaitEvents();
       settle_frames_ = 2;

@@ -158,9 +158,9 @@ class Win32Window final : public MainWindow {
     return true;
   }
 
-  bool pump_events(bool continuous) override {
+  bool pump_events(const FrameWait& wait) override {
     if (g_closed) return false;
-    if (continuous) {
+    if (wait.continuous) {
       pace_frame();
       settle_frames_ = 2;
       if (!dispatch_queued()) return false;
@@ -172,9 +172,12 @@ class Win32Window final : public MainWindow {
       // Sleep until something worth a frame arrives. Wine's mouse tracking
       // polls with a system timer while the pointer rests on the window;
       // those ticks change nothing on screen.
+      using clock = std::chrono::steady_clock;
+      const auto deadline = wait.at_most ? clock::now() + *wait.at_most : clock::time_point::max();
       bool worth_a_frame = false;
       while (!worth_a_frame && !g_closed) {
-        WaitMessage();
+        // Woken by the clock rather than by input: one frame, nothing to settle.
+        if (!wait_message(deadline)) return !g_closed;
         if (!dispatch_queued(&worth_a_frame)) return false;
       }
       settle_frames_ = 2;
@@ -233,6 +236,16 @@ class Win32Window final : public MainWindow {
       }
     }
     return true;
+  }
+
+  // Sleeps until a message is queued (true) or `deadline` has passed (false).
+  static bool wait_message(std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    if (deadline == steady_clock::time_point::max()) return WaitMessage() != 0;
+    const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
+    if (left <= 0) return false;
+    return MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left), QS_ALLINPUT,
+                                       MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT;
   }
 
   void pace_frame() {
