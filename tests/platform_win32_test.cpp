@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 namespace kavro::os {
 namespace {
 
+using testing::os_error_code;
 using testing::TempDir;
 
 std::wstring wide(const std::string& s) {
@@ -198,14 +200,6 @@ class Links {
   std::vector<std::string> made_;
 };
 
-// The error code of "<message> (os error N)", or -1 for another form.
-int os_error_code(const std::string& text) {
-  const std::string marker = " (os error ";
-  const size_t at = text.rfind(marker);
-  if (at == std::string::npos || at == 0 || text.back() != ')') return -1;
-  return std::atoi(text.c_str() + at + marker.size());
-}
-
 // Under Wine the deletion cannot reach the link itself and must refuse;
 // on Windows it deletes the link.
 void expect_link_deleted_or_refused(const Status& deleted, const std::string& link) {
@@ -329,6 +323,27 @@ TEST(Win32Delete, AFileHeldOpenWithoutDeleteSharingStaysAndStopsTheTree) {
   EXPECT_TRUE(exists(held));
   CloseHandle(h);
   EXPECT_TRUE(delete_file(held).ok());
+}
+
+TEST(Win32ReplaceFile, AnOldFileHeldOpenStaysAsItWasAndNoTemporaryFileIsLeft) {
+  TempDir dir;
+  const std::string file = dir / "dalvo-crm.exe";
+  testing::write_text(file, "old program");
+  // As a running program holds its file: no delete sharing.
+  HANDLE h = CreateFileW(wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  const std::string content(300000, 'n');
+  Status st = write_file(file, std::as_bytes(std::span(content)), FileKind::Program);
+  CloseHandle(h);
+  ASSERT_FALSE(st.ok());
+  const int code = os_error_code(st.failure());
+  EXPECT_TRUE(code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED) << st.failure();
+  EXPECT_EQ(testing::read_text(file), "old program");
+  auto entries = list_directory(dir.path());
+  ASSERT_TRUE(entries.ok());
+  ASSERT_EQ(entries->size(), 1u) << "a temporary file was left behind";
+  EXPECT_EQ((*entries)[0].name, "dalvo-crm.exe");
 }
 
 TEST(Win32Delete, WrongKindsOfEntriesAreRefused) {
@@ -508,6 +523,27 @@ TEST(Win32Shortcuts, SavedShortcutReadsBackWithEveryProperty) {
     EXPECT_EQ(narrow(stored->description), props.description);
     EXPECT_EQ(stored->arguments, L"");
   }
+}
+
+TEST(Win32Shortcuts, ReadingAShortcutToAMissingTargetLeavesTheFileAsItWas) {
+  TempDir dir;
+  const std::string lnk = dir / "Kavro CRM.lnk";
+  const std::string gone = dir / "gone/KavroCRM";
+  testing::write_text(gone + "\\dalvo-crm.exe", "exe");
+  Status saved = save_shortcut(lnk, {gone + "\\dalvo-crm.exe", gone, "", 0, "Kavro CRM"});
+  ASSERT_TRUE(saved.ok()) << saved.failure();
+  ASSERT_TRUE(delete_tree(dir / "gone").ok());
+  const std::optional<std::string> before = testing::read_text(lnk);
+  ASSERT_TRUE(before.has_value());
+
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(read_shortcut_target(lnk), gone + "\\dalvo-crm.exe");
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::printf(
+      "20 reads of a shortcut to a missing target: %lld ms\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  EXPECT_EQ(testing::read_text(lnk), before) << "the shortcut file was rewritten";
+  EXPECT_FALSE(exists(dir / "gone")) << "resolving made the target's folder";
 }
 
 TEST(Win32Shortcuts, UnreadableShortcutsGiveNothing) {
