@@ -6,6 +6,8 @@
 #   2. update while the application runs: blocked until it is closed;
 #   3. full installation into a data folder typed in by hand;
 #   4. full removal.
+# Between runs 3 and 4, an update onto a full disk (a small tmpfs mounted as
+# the program folder) must fail and leave the installed copy as it was.
 # After each run the files on disk are checked. Screenshots of every page go
 # to BUILD_DIR/<kind>/screenshots/walk-<run>-<page>.png.
 # Usage: walk_test.sh linux|windows BUILD_DIR
@@ -31,6 +33,7 @@ cleanup() {
   # shellcheck disable=SC2086
   [ -z "$pids" ] || kill -9 $pids 2>/dev/null || true
   [ -z "${APP_PID:-}" ] || kill "$APP_PID" 2>/dev/null || true
+  [ -z "${FULL_DISK_MOUNT:-}" ] || umount -l "$FULL_DISK_MOUNT" 2>/dev/null || true
   gui_stop_display
   rm -rf "$work"
 }
@@ -86,6 +89,12 @@ end_run() {
   wait_for 10 "run $1: the wizard's window is still open" no_wizard_window
   wait_for 10 "run $1: a wizard process is left over" no_wizard_process
   unset APP_PID
+}
+
+# Screenshot of the wizard's window into $1 without touching the pointer.
+still_shot() {
+  import -window root -crop "${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}" +repage "$1" \
+    || gui_fail "screenshot failed"
 }
 
 body_pixels() { gui_count_pixels "$1" "$2" 0 "$BODY_TOP" "$WIN_W" $((WIN_H - BODY_TOP)); }
@@ -215,7 +224,10 @@ gui_shot "$after"
 [ "$(stat -c %Y.%s "$PROG/dalvo-crm.exe")" = "$exe_stamp" ] || gui_fail "run 2: the program was rewritten"
 standin_running || gui_fail "run 2: the application stopped by itself"
 
-# Close the application as its user would.
+# Close the application as its user would, with the pointer away from the
+# wizard: from then on the wizard gets no input.
+xdotool mousemove 1 1 >/dev/null 2>&1 || true
+sleep 1
 if [ "$kind" = linux ]; then
   # shellcheck disable=SC2046
   kill $(standin_pids)
@@ -229,6 +241,14 @@ else
   xdotool mousemove "$sx" "$sy" sleep 0.2 click 1 sleep 0.3 key alt+F4
 fi
 wait_for 15 "run 2: the application does not end" standin_gone
+# Without any input the page finds out by itself that the application ended.
+s=$(shot 2-ready-no-input)
+end=$((SECONDS + 10))
+until still_shot "$s" && [ "$(enabled_primary "$s")" -gt 0 ]; do
+  [ "$SECONDS" -lt "$end" ] \
+    || gui_fail "run 2: without input, \"Установить\" stays disabled after the application ended (see $s)"
+  sleep 0.25
+done
 s=$(shot 2-ready)
 wait_enabled "$s" 15 "run 2: \"Установить\" stays disabled after the application ended"
 [ "$(gui_markers "$s")" = "2 1 2" ] || gui_fail "run 2: left the Ready page (see $s)"
@@ -314,6 +334,71 @@ check_paths_file 3 "$OTHER_DATA"
 # Only the chosen data folder is deleted; the one in use before stays.
 [ -f "$DATA/crm.db" ] || gui_fail "run 3: $DATA/crm.db was deleted although another data folder was chosen"
 ! standin_running || gui_fail "run 3: the application was started although the box was cleared"
+
+# An update whose program folder is a tmpfs too small for the new program
+# next to the old one: the run fails on the Failure page, and the installed
+# copy, its paths file and the CRM data are exactly as before, with no
+# temporary file left.
+full_disk_update() {
+  echo "--- full-disk update"
+  if [ "$(id -u)" != 0 ]; then
+    echo "SKIP full-disk update: mounting a tmpfs needs root"
+    return 0
+  fi
+  mkdir -p "$OTHER_DATA"; echo "db" >"$OTHER_DATA/crm.db"
+  local saved="$work/program-before" sums="$work/data-before.md5" used=0 f s
+  rm -rf "$saved"; cp -a "$PROG" "$saved"
+  find "$DATA" "$OTHER_DATA" -type f -exec md5sum {} + | sort >"$sums"
+  for f in "$saved"/*; do used=$((used + ($(stat -c %s "$f") + 4095) / 4096 * 4096)); done
+  local exe_size; exe_size=$(stat -c %s "$saved/dalvo-crm.exe")
+  # Room for the installed files and 16 KiB more: far less than a second
+  # copy of the program.
+  [ "$exe_size" -gt 65536 ] || gui_fail "full disk: the program ($exe_size bytes) is too small for this test"
+  mount -t tmpfs -o "size=$((used + 16384)),mode=0755" kavro-full-disk "$PROG" \
+    || gui_fail "full disk: mounting a tmpfs on $PROG failed"
+  FULL_DISK_MOUNT="$PROG"
+  cp -a "$saved"/. "$PROG"/
+
+  start_run
+  s=$(shot disk-welcome)
+  gui_wait_page "0 1 4" "$s"
+  gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}"                      # "Далее"
+  s=$(shot disk-mode)
+  gui_wait_page "1 1 3" "$s"
+  [ "$(selected_radio "$s")" = 1 ] || gui_fail "full disk: \"Обновление\" is not the selected mode"
+  gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}"                      # "Далее"
+  s=$(shot disk-ready)
+  gui_wait_page "2 1 2" "$s"
+  wait_enabled "$s" 20 "full disk: \"Установить\" stays disabled"
+  gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}" --below "$BODY_TOP"  # "Установить"
+  # The Failure page marks the Ready page's step; it has a red title, the
+  # failure's text in faint monospace, and "Повторить".
+  s=$(shot disk-failed)
+  end=$((SECONDS + 60))
+  until gui_poke && gui_shot "$s" && [ "$(gui_markers "$s")" = "2 1 2" ] \
+      && [ "$(body_pixels "$s" "$DANGER")" -gt 0 ]; do
+    [ "$SECONDS" -lt "$end" ] || gui_fail "full disk: no Failure page (see $s)"
+    sleep 0.3
+  done
+  [ "$(body_pixels "$s" 163,161,157)" -gt 0 ] || gui_fail "full disk: no failure text on the Failure page (see $s)"
+  [ "$(enabled_primary "$s")" -gt 0 ] || gui_fail "full disk: no \"Повторить\" (see $s)"
+  gui_click_region "$s" "$WHITE" 1 "${BUTTON[@]}" --below "$BODY_TOP"   # "Отмена"
+  end_run disk
+
+  for f in dalvo-crm.exe KavroCRM.ico kavro-crm.paths; do
+    cmp -s "$saved/$f" "$PROG/$f" || gui_fail "full disk: $f was changed by the failed update"
+  done
+  [ "$(ls -A "$PROG" | sort | tr '\n' ' ')" = "KavroCRM.ico dalvo-crm.exe kavro-crm.paths " ] \
+    || gui_fail "full disk: left over in the program folder: $(ls -A "$PROG" | tr '\n' ' ')"
+  find "$DATA" "$OTHER_DATA" -type f -exec md5sum {} + | sort | cmp -s - "$sums" \
+    || gui_fail "full disk: the CRM data changed"
+  umount "$PROG" || umount -l "$PROG"
+  unset FULL_DISK_MOUNT
+  for f in dalvo-crm.exe KavroCRM.ico kavro-crm.paths; do  # the copy under the mount
+    cmp -s "$saved/$f" "$PROG/$f" || gui_fail "full disk: $f under the mount differs"
+  done
+}
+full_disk_update
 
 echo "--- run 4: full removal"
 mkdir -p "$OTHER_DATA"; echo "db" >"$OTHER_DATA/crm.db"
