@@ -44,9 +44,9 @@ std::optional<Path> read_shortcut_target(const Path& lnk) {
   // thread asks this on every frame. With SLR_NO_UI the high word is the
   // time-out in milliseconds. The outcome is ignored: the stored target is
   // what counts.
-  constexpr DWORD kResolveQuietly =
-      SLR_NO_UI | SLR_NOUPDATE | SLR_NOSEARCH | SLR_NOTRACK | (DWORD{1} << 16);
-  link->Resolve(nullptr, kResolveQuietly);
+  const DWORD quietly = DWORD{SLR_NO_UI} | DWORD{SLR_NOUPDATE} | DWORD{SLR_NOSEARCH} |
+                        DWORD{SLR_NOTRACK} | (DWORD{1} << 16);
+  link->Resolve(nullptr, quietly);
   wchar_t target[MAX_PATH] = {};
   if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))) return std::nullopt;
   size_t length = 0;
