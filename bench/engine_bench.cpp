@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "discovery/locations.h"
 #include "engine/copies.h"
+#include "engine/data_ownership.h"
 #include "engine/install.h"
 #include "engine/payload.h"
 #include "engine/removal.h"
@@ -104,12 +106,12 @@ BENCHMARK(BM_RemovalJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 void BM_DeleteDataFolder(benchmark::State& state) {
   testing::TempDir dir;
-  const std::string data = dir / "data";
+  const std::string data = dir / std::string(names::kAppId);
   for (auto _ : state) {
     state.PauseTiming();
     make_data_folder(data);
     state.ResumeTiming();
-    Status st = delete_data_folder(data);
+    Result<std::vector<std::string>> st = carry_out_data_deletion(plan_data_deletion(data), "");
     if (!st.ok()) {
       state.SkipWithError(st.failure().c_str());
       break;

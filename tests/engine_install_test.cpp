@@ -160,8 +160,9 @@ TEST_F(InstallTest, FullInstallDeletesTheDataAndLeavesOtherCopiesWithoutTheOptio
 
 TEST_F(InstallTest, FullInstallDeletesOnlyTheChosenDataFolder) {
   testing::make_crm_data(default_data_);
-  const std::string chosen = profile_ / "NewData";
-  testing::make_crm_data(chosen);
+  const std::string chosen = profile_ / "NewData";  // nothing but the CRM's files
+  write_text(join_path(chosen, names::kDatabaseFile), "db");
+  write_text(join_path(chosen, names::kDeviceKeyFile), "key");
   InstallPaths paths = make_install_paths(default_program_, chosen);
 
   Collected run = install(InstallMode::FullInstall, paths);
@@ -465,7 +466,11 @@ TEST_F(InstallTest, ShortcutThatCannotBeSavedEndsTheRun) {
 
 // ---- The user's own folders are never deleted --------------------------------------
 
-TEST_F(InstallTest, FullInstallRefusesToDeleteTheUsersFolders) {
+std::string files_only_line(const std::string& folder) {
+  return "Удалены файлы CRM из \"" + folder + "\"; остальное содержимое папки оставлено.";
+}
+
+TEST_F(InstallTest, FullInstallTakesOnlyTheCrmFilesFromTheUsersFolders) {
   struct Case {
     const char* name;
     std::string folder;
@@ -479,39 +484,67 @@ TEST_F(InstallTest, FullInstallRefusesToDeleteTheUsersFolders) {
       {"LOCALAPPDATA", profile_.local_app_data()},
       {"LOCALAPPDATA programs", programs_},
       {"desktop", profile_.desktop()},
+      {"Documents, which holds the user's files", profile_ / "profile/Documents"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_text(join_path(c.folder, names::kDatabaseFile), "db");
+    write_text(join_path(c.folder, names::kDeviceKeyFile), "key");
+    write_text(join_path(c.folder, "report.docx"), "report");
     write_text(join_path(profile_dir, "diploma.txt"), "mine");
     InstallPaths paths = make_install_paths(profile_ / "Kavro", c.folder);
 
     Collected run = install(InstallMode::FullInstall, paths);
 
-    ASSERT_FALSE(run.outcome->ok());
-    EXPECT_EQ(run.outcome->failure, "не удалось удалить данные: папка \"" + c.folder +
-                                        "\" является системной или пользовательской папкой и "
-                                        "не может быть удалена");
-    EXPECT_EQ(run.progress, std::vector<Progress>{kPrepare});
-    EXPECT_EQ(read_text(join_path(c.folder, names::kDatabaseFile)), "db");
+    ASSERT_TRUE(run.outcome->ok()) << run.outcome->failure;
+    std::vector<std::string> expected = installed_lines(paths);
+    expected.insert(expected.begin(), files_only_line(c.folder));
+    EXPECT_EQ(run.outcome->report, expected);
+    EXPECT_EQ(run.progress[1], kDeleteData);
+    EXPECT_FALSE(path_exists(join_path(c.folder, names::kDatabaseFile)));
+    EXPECT_FALSE(path_exists(join_path(c.folder, names::kDeviceKeyFile)));
+    EXPECT_EQ(read_text(join_path(c.folder, "report.docx")), "report");
     EXPECT_EQ(read_text(join_path(profile_dir, "diploma.txt")), "mine");
-    EXPECT_FALSE(path_exists(paths.program_dir));
+    expect_program_files(paths);
   }
 }
 
-TEST_F(InstallTest, FullInstallRefusesTheProfileBehindALink) {
+TEST_F(InstallTest, FullInstallThroughALinkToTheProfileKeepsTheProfile) {
   const std::string profile_dir = profile_.user_profile();
   write_text(join_path(profile_dir, names::kDatabaseFile), "db");
+  write_text(join_path(profile_dir, "diploma.txt"), "mine");
   const std::string link = profile_ / "profile-link";
   testing::make_folder_link(profile_dir, link);
   InstallPaths paths = make_install_paths(profile_ / "Kavro", link);
 
   Collected run = install(InstallMode::FullInstall, paths);
 
-  ASSERT_FALSE(run.outcome->ok());
-  EXPECT_EQ(run.outcome->failure.rfind("не удалось удалить данные: папка \"" + link + "\"", 0), 0u)
-      << run.outcome->failure;
-  EXPECT_TRUE(path_exists(join_path(profile_dir, names::kDatabaseFile)));
+  ASSERT_TRUE(run.outcome->ok()) << run.outcome->failure;
+  EXPECT_TRUE(os::is_directory(profile_dir));
+  EXPECT_EQ(read_text(join_path(profile_dir, "diploma.txt")), "mine");
+  EXPECT_FALSE(path_exists(join_path(profile_dir, names::kDatabaseFile)));
+  ASSERT_GE(run.outcome->report.size(), 2u);
+  EXPECT_TRUE(run.outcome->report[0].starts_with("Удалены файлы CRM из \""))
+      << run.outcome->report[0];
+  EXPECT_EQ(run.outcome->report[1], "Удалена ссылка на папку данных: " + link);
+  EXPECT_FALSE(os::entry_exists(link));
+}
+
+// The CRM's own data folder, named as the application names it, still goes
+// whole, and so does a folder that holds nothing but the CRM's files.
+TEST_F(InstallTest, FullInstallDeletesTheCrmsOwnFolderWhole) {
+  for (const std::string& folder : {default_data_, profile_ / "OnlyCrm"}) {
+    SCOPED_TRACE(folder);
+    write_text(join_path(folder, names::kDatabaseFile), "db");
+    if (folder == default_data_) write_text(join_path(folder, "attachments/a.pdf"), "a");
+    InstallPaths paths = make_install_paths(default_program_, folder);
+
+    Collected run = install(InstallMode::FullInstall, paths);
+
+    ASSERT_TRUE(run.outcome->ok()) << run.outcome->failure;
+    EXPECT_EQ(run.outcome->report.front(), "Локальные данные CRM удалены.");
+    EXPECT_FALSE(path_exists(folder));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "discovery/locations.h"
 #include "engine/copies.h"
+#include "engine/protected_folders.h"
 #include "engine/install.h"
 #include "engine/removal.h"
 #include "platform/platform.h"

@@ -17,7 +17,10 @@ TEST(StepTitles, FollowTheSituation) {
     Titles titles;
   } cases[] = {
       {ModeChoice::Update, false, {"Приветствие", "Готово", "Установка", "Завершение"}},
-      {ModeChoice::FullRemoval, false, {"Приветствие", "Готово", "Установка", "Завершение"}},
+      // A removal retried after its data went keeps the removal's titles.
+      {ModeChoice::FullRemoval,
+       false,
+       {"Приветствие", "Режим", "Подтверждение", "Готово", "Удаление", "Завершение"}},
       {ModeChoice::Update, true, {"Приветствие", "Режим", "Готово", "Установка", "Завершение"}},
       {ModeChoice::FullInstall,
        true,
@@ -53,6 +56,9 @@ TEST(StepIndex, IsFixedPerStep) {
       {WizardStep::Failed, ModeChoice::FullRemoval, true, 3},
       {WizardStep::Work, ModeChoice::FullRemoval, true, 4},
       {WizardStep::Finish, ModeChoice::FullRemoval, true, 5},
+      // A retried removal with no CRM data left.
+      {WizardStep::Failed, ModeChoice::FullRemoval, false, 3},
+      {WizardStep::Work, ModeChoice::FullRemoval, false, 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(step_index(c.step, c.mode, c.data), c.index)

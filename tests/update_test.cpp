@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "shell/navigation.h"
 #include "shell/start_job.h"
 #include "shell/update.h"
 #include "support/test_support.h"
@@ -113,7 +114,8 @@ TEST(StartJob, FirstInstallRunsToFinish) {
   EXPECT_EQ(app.status_text, "Запуск установки…");
   wait_for_job(app);
   ASSERT_EQ(app.step, WizardStep::Finish) << app.failure_detail;
-  EXPECT_TRUE(testing::path_exists(profile / "profile/AppData/Local/Programs/KavroCRM/dalvo-crm.exe"));
+  EXPECT_TRUE(
+      testing::path_exists(profile / "profile/AppData/Local/Programs/KavroCRM/dalvo-crm.exe"));
   EXPECT_EQ(app.report.back(), "Ярлык «Kavro CRM» создан на рабочем столе.");
 }
 
@@ -125,6 +127,10 @@ TEST(RetryJob, FailedRemovalIsRetriedAsRemoval) {
   retry_job(app);
   EXPECT_EQ(app.mode_choice, ModeChoice::FullRemoval);
   EXPECT_EQ(app.status_text, "Запуск удаления…");
+  // The step list names the removal's steps while it runs.
+  const auto titles = step_titles(app.mode_choice, app.survey.crm_data_found);
+  ASSERT_EQ(titles.size(), 6u);
+  EXPECT_EQ(titles[step_index(app.step, app.mode_choice, app.survey.crm_data_found)], "Удаление");
   wait_for_job(app);
   ASSERT_EQ(app.step, WizardStep::Finish) << app.failure_detail;
   EXPECT_EQ(app.report.back(), "Kavro CRM полностью удалена с этого компьютера.");

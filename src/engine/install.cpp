@@ -1,5 +1,6 @@
 #include "engine/install.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "discovery/survey.h"
 #include "engine/copies.h"
 #include "engine/payload.h"
+#include "engine/planned_deletions.h"
 #include "engine/shortcut.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -96,14 +98,10 @@ JobOutcome run_install(InstallMode mode, const InstallPaths& paths, bool remove_
     return JobOutcome::fail(st.failure());
   }
 
-  // Only a folder that holds CRM data is ever deleted, and never one of the
-  // user's or the system's own folders; a refusal comes before any change.
-  const bool delete_data = mode == InstallMode::FullInstall && has_crm_data(paths.data_dir);
-  if (delete_data) {
-    if (Status st = check_data_folder_deletable(paths.data_dir); !st.ok()) {
-      return JobOutcome::fail("не удалось удалить данные: " + st.failure());
-    }
-  }
+  // Only a folder that holds CRM data is ever deleted, planned before any
+  // change: what the confirmation showed is what is deleted.
+  const std::optional<DataDeletionPlan> data_plan =
+      mode == InstallMode::FullInstall ? plan_full_install_deletion(paths.data_dir) : std::nullopt;
 
   if (remove_extra_copies) {
     send_progress(events, "Удаление лишних копий программы…", 0.12f);
@@ -117,12 +115,12 @@ JobOutcome run_install(InstallMode mode, const InstallPaths& paths, bool remove_
     }
   }
 
-  if (delete_data) {
+  if (data_plan) {
     send_progress(events, "Удаление локальных данных…", 0.15f);
-    if (Status st = delete_data_folder(paths.data_dir); !st.ok()) {
-      return JobOutcome::fail("не удалось удалить данные: " + st.failure());
-    }
-    report.emplace_back("Локальные данные CRM удалены.");
+    Result<std::vector<std::string>> lines =
+        carry_out_data_deletion(*data_plan, "Локальные данные CRM удалены.");
+    if (!lines.ok()) return JobOutcome::fail("не удалось удалить данные: " + lines.failure());
+    for (const std::string& line : *lines) report.push_back(line);
   }
 
   send_progress(events, "Создание папки программы…", 0.25f);

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "discovery/paths_file.h"
 #include "discovery/survey.h"
 #include "engine/copies.h"
+#include "engine/planned_deletions.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -16,22 +16,6 @@ namespace {
 
 std::string data_failure(const Path& folder, const std::string& why) {
   return "не удалось удалить данные в \"" + text::display_form(folder) + "\": " + why;
-}
-
-// Every CRM data folder the application can be said to own, each once,
-// gathered while the copies and their paths files are still in place.
-std::vector<Path> gather_data_folders() {
-  std::vector<Path> folders;
-  add_data_folder(folders, find_data_folder());
-  if (Result<Path> fallback = default_data_folder(); fallback.ok()) {
-    add_data_folder(folders, std::move(fallback).value());
-  }
-  for (const Path& copy : find_installed_copies()) {
-    if (std::optional<Path> named = read_paths_file(copy)) {
-      add_data_folder(folders, std::move(*named));
-    }
-  }
-  return folders;
 }
 
 std::string remove_shortcut() {
@@ -56,14 +40,9 @@ JobOutcome run_removal(const Sender& events) {
     return JobOutcome::fail("crm_running: обнаружен запущенный процесс Kavro CRM (dalvo-crm.exe)");
   }
 
-  const std::vector<Path> data_folders = gather_data_folders();
-  // A paths file can name any folder; one of the user's or the system's own
-  // folders is refused before anything at all is removed.
-  for (const Path& folder : data_folders) {
-    if (Status st = check_data_folder_deletable(folder); !st.ok()) {
-      return JobOutcome::fail(data_failure(folder, st.failure()));
-    }
-  }
+  // Planned while the copies and their paths files are still in place:
+  // what the confirmation showed is what is deleted.
+  const std::vector<DataDeletionPlan> plans = plan_removal_deletions();
 
   send_progress(events, "Удаление копий программы…", 0.2f);
   for (const Path& copy : find_installed_copies()) {
@@ -76,12 +55,12 @@ JobOutcome run_removal(const Sender& events) {
   }
 
   send_progress(events, "Удаление локальных данных…", 0.55f);
-  for (const Path& folder : data_folders) {
-    if (!os::exists(folder)) continue;
-    if (Status st = delete_data_folder(folder); !st.ok()) {
-      return JobOutcome::fail(data_failure(folder, st.failure()));
-    }
-    report.push_back("Удалены данные CRM: " + text::display_form(folder));
+  for (const DataDeletionPlan& plan : plans) {
+    if (!os::exists(plan.folder)) continue;
+    Result<std::vector<std::string>> lines =
+        carry_out_data_deletion(plan, "Удалены данные CRM: " + text::display_form(plan.folder));
+    if (!lines.ok()) return JobOutcome::fail(data_failure(plan.folder, lines.failure()));
+    for (const std::string& line : *lines) report.push_back(line);
   }
 
   send_progress(events, "Удаление ярлыка…", 0.85f);

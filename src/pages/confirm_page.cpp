@@ -1,3 +1,4 @@
+#include "pages/deletion_list.h"
 #include "pages/page_logic.h"
 #include "pages/page_widgets.h"
 #include "pages/pages.h"
@@ -14,6 +15,7 @@ void show_confirm_page(InstallerApp& app) {
   style::label("Будут безвозвратно удалены:");
   style::space(6);
   for (std::string_view item : loss_items(app.mode_choice)) style::label(bullet_line(item));
+  deletion_list(app);
   style::end_card();
   style::space(12);
   ImGui::Checkbox(removal ? "Я понимаю последствия и хочу полностью удалить CRM с компьютера"

@@ -27,6 +27,7 @@ void remove_extra_copies_now(InstallerApp& app) {
     removed += lines->size();
   }
   refresh_other_copies(app.survey, app.mode_choice, app.remove_extra_copies);
+  app.deletion_preview.valid = false;  // a copy that held a data folder may be gone
   app.extra_copies_result =
       removed == 0 ? "Лишние копии не найдены." : "Удалено элементов: " + std::to_string(removed);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "discovery/survey.h"
+#include "pages/deletion_list.h"
 #include "pages/extra_copies.h"
 #include "pages/folder_picker.h"
 #include "pages/page_logic.h"
@@ -25,6 +26,7 @@ void refresh_on_entry(InstallerApp& app) {
   app.failure_advice.clear();
   app.failure_detail.clear();
   app.worker_events.reset();
+  app.deletion_preview.valid = false;
   app.refresh_on_ready = false;
 }
 
@@ -75,13 +77,14 @@ bool program_folder_mismatch(const InstallerApp& app) {
                       [&](const Path& copy) { return same_folder(copy, folder); });
 }
 
-void removal_body() {
+void removal_body(InstallerApp& app) {
   pages::title("Готово к удалению");
   style::space(12);
   style::begin_card();
   style::label("Будут удалены все найденные копии программы, данные CRM и ярлык.");
   style::space(6);
   style::label("Перед удалением закройте Kavro CRM.", style::kPlainSize, style::kDanger);
+  deletion_list(app);
   style::end_card();
 }
 
@@ -101,6 +104,7 @@ void install_body(InstallerApp& app, void* window_handle) {
     style::label("Найдена установленная программа — путь подставлен автоматически, можно изменить.",
                  style::kPlainSize, style::kSuccess);
   }
+  deletion_list(app);  // a full installation: what goes with the data folder
   style::end_card();
 
   if (!app.survey.other_copies.empty()) {
@@ -139,7 +143,7 @@ void running_warning_and_run_name(InstallerApp& app) {
 void show_ready_page(InstallerApp& app, void* window_handle) {
   refresh_on_entry(app);
   if (app.mode_choice == ModeChoice::FullRemoval) {
-    removal_body();
+    removal_body(app);
     running_warning_and_run_name(app);
     return;
   }

@@ -64,6 +64,11 @@ bool is_directory(const Path& p);
 // link as well.
 bool entry_exists(const Path& p);
 
+// Whether the entry itself (not followed) is a link: a symbolic link, and
+// on Windows a junction or any other reparse point. Trailing separators are
+// ignored, so "link/" asks about the link. Any error: false.
+bool is_link(const Path& p);
+
 // The folder's final path on disk: absolute, with the letter case stored on
 // disk and links resolved (Windows: GetFinalPathNameByHandleW, "\\?\C:\..."
 // form; POSIX: realpath). No result when it cannot be resolved.
@@ -115,6 +120,27 @@ Status delete_empty_directory(const Path& dir);
 // never followed. Stops at the first failure; what was deleted stays deleted.
 Status delete_tree(const Path& dir);
 
+// ---- Places of the system ---------------------------------------------------
+
+// The folders the system and the user's desktop keep for the user's and the
+// machine's own things, each as the system names it, in no particular
+// order; those that cannot be determined are left out. Windows: the shell's
+// known folders (SHGetKnownFolderPath) of the user (profile, Desktop,
+// Documents, Downloads, Pictures, Music, Videos, Favorites, Links, Contacts,
+// Saved Games, Searches, OneDrive, AppData Roaming/Local/LocalLow, Start
+// Menu, its Programs and Startup, Templates) and of the machine (the Public
+// folders, ProgramData, Program Files, Windows, System, the common Start
+// Menu, Programs, Startup and Templates). POSIX: $HOME, the XDG user folders
+// ($XDG_CONFIG_HOME/user-dirs.dirs, else their usual places under $HOME),
+// the XDG base folders, and the system's top-level folders (/, /bin, /boot,
+// /dev, /etc, /home, /lib*, /media, /mnt, /opt, /proc, /root, /run, /sbin,
+// /srv, /sys, /tmp, /usr, /var).
+std::vector<Path> known_folders();
+
+// The full path of the running setup program's own executable. No result
+// when it cannot be determined.
+std::optional<Path> own_executable_path();
+
 // ---- Processes -------------------------------------------------------------
 
 // The executable file names (no folder) of all running processes. No result
@@ -153,8 +179,7 @@ Status save_shortcut(const Path& lnk, const ShortcutProperties& props);
 // The system's modal folder chooser. Window thread only; blocks it.
 // `owner` is the native window handle (HWND on Windows) or null. No result
 // when the user cancels or anything fails.
-std::optional<Path> pick_folder(const std::string& title,
-                                const std::optional<Path>& start_folder,
+std::optional<Path> pick_folder(const std::string& title, const std::optional<Path>& start_folder,
                                 void* owner);
 
 // Opens an address in the default web browser. Failures are ignored.

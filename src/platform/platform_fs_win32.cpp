@@ -94,6 +94,19 @@ bool entry_exists(const Path& p) {
   return w && !w->empty() && GetFileAttributesW(w->c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool is_link(const Path& p) {
+  auto w = win32::wide_path(p);
+  if (!w) return false;
+  // "C:\" keeps its separator: without it, it would name a current folder.
+  while (w->size() > 1 && (w->back() == L'\\' || w->back() == L'/') &&
+         (*w)[w->size() - 2] != L':') {
+    w->pop_back();
+  }
+  if (w->empty()) return false;
+  const DWORD attrs = GetFileAttributesW(w->c_str());
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 std::optional<Path> final_path(const Path& p) {
   const auto w = win32::wide_path(p);
   if (!w || w->empty()) return std::nullopt;
@@ -149,7 +162,8 @@ Status replace_file(const Path& file, FileKind, const ContentProducer& produce) 
            std::to_wstring(counter++);
     h = Handle(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid() && GetLastError() != ERROR_FILE_EXISTS) return Status::fail(win32::last_os_error_text());
+    if (!h.valid() && GetLastError() != ERROR_FILE_EXISTS)
+      return Status::fail(win32::last_os_error_text());
   }
   if (!h.valid()) return Status::fail(win32::os_error_text(ERROR_FILE_EXISTS));
 

@@ -248,6 +248,12 @@ bool entry_exists(const Path& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
+bool is_link(const Path& p) {
+  const std::string entry = strip_trailing_slashes(p);
+  struct stat st;
+  return !entry.empty() && ::lstat(entry.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::optional<Path> final_path(const Path& p) {
   char* resolved = ::realpath(p.c_str(), nullptr);
   if (!resolved) return std::nullopt;
@@ -302,7 +308,9 @@ Status replace_file(const Path& file, FileKind kind, const ContentProducer& prod
   const mode_t mode = kind == FileKind::Program ? 0755 : 0644;
   const std::string target = strip_trailing_slashes(file);
   const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : target.substr(0, slash);
 
   // A new name beside the target: the rename then stays within one file system.
   static std::atomic<unsigned> counter{0};

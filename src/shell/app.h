@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "discovery/survey.h"
+#include "engine/data_ownership.h"
 #include "engine/worker_channel.h"
 
 namespace kavro {
@@ -32,6 +33,19 @@ enum class WizardStep : std::uint8_t {
 struct RunningCheck {
   std::optional<std::chrono::steady_clock::time_point> asked_at;
   bool running = false;
+};
+
+// The data deletions a destructive run will make, as last planned for the
+// page (see pages/deletion_list.h). Planned again when `valid` is cleared,
+// or when the page, the choice or the data folder text differ from the ones
+// it was planned for.
+struct DeletionPreview {
+  bool valid = false;
+  WizardStep step = WizardStep::Welcome;
+  ModeChoice mode_choice = ModeChoice::Update;
+  bool crm_data_found = false;
+  std::string data_folder_text;
+  std::vector<DataDeletionPlan> plans;
 };
 
 // An opaque texture handle of the toolkit's renderer.
@@ -55,6 +69,7 @@ struct InstallerApp {
   std::string failure_detail;
   std::optional<TextureHandle> logo;
   RunningCheck running_check;
+  DeletionPreview deletion_preview;
 };
 
 // What a frame hands to the drawing besides the application object.

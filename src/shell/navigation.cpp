@@ -10,7 +10,9 @@
 namespace kavro {
 
 std::vector<std::string_view> step_titles(ModeChoice mode_choice, bool crm_data_found) {
-  if (!crm_data_found) return {"Приветствие", "Готово", "Установка", "Завершение"};
+  // A removal keeps its titles even when no CRM data is left (a retry).
+  if (!crm_data_found && mode_choice != ModeChoice::FullRemoval)
+    return {"Приветствие", "Готово", "Установка", "Завершение"};
   switch (mode_choice) {
     case ModeChoice::Update:
       return {"Приветствие", "Режим", "Готово", "Установка", "Завершение"};
@@ -33,7 +35,7 @@ std::size_t step_index(WizardStep step, ModeChoice mode_choice, bool crm_data_fo
       return 2;
     case WizardStep::Ready:
     case WizardStep::Failed:
-      if (!crm_data_found) return 1;
+      if (!crm_data_found && mode_choice != ModeChoice::FullRemoval) return 1;
       return mode_choice == ModeChoice::Update ? 2 : 3;
     case WizardStep::Work:
       return count >= 2 ? count - 2 : 0;
@@ -169,10 +171,9 @@ void show_navigation_bar(InstallerApp& app, UiContext& ui) {
     back_clicked = style::button("Назад", style::ButtonStyle::Secondary);
     ImGui::SameLine(0.0f, style::px(8));
   }
-  bool fwd_clicked = style::button(fwd.label,
-                                   fwd.danger ? style::ButtonStyle::Danger
-                                              : style::ButtonStyle::Primary,
-                                   fwd.enabled, fwd.disabled_tooltip);
+  bool fwd_clicked = style::button(
+      fwd.label, fwd.danger ? style::ButtonStyle::Danger : style::ButtonStyle::Primary, fwd.enabled,
+      fwd.disabled_tooltip);
   if (back_clicked) {
     on_back(app);
   } else if (fwd_clicked) {

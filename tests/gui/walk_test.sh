@@ -5,7 +5,12 @@
 #   1. first installation, the installed application started from "Готово";
 #   2. update while the application runs: blocked until it is closed;
 #   3. full installation into a data folder typed in by hand;
-#   4. full removal.
+#   4. full removal;
+#   5. full removal of a copy whose paths file names the user's Documents;
+#   6. full installation with the data folder typed as Documents;
+#   7. installation into Apps/KavroCRM with the data folder typed as Apps,
+#      which holds another program, then the full removal.
+# A data folder that is not the CRM's own loses only the CRM's files.
 # Between runs 3 and 4, an update onto a full disk (a small tmpfs mounted as
 # the program folder) must fail and leave the installed copy as it was.
 # After each run the files on disk are checked. Screenshots of every page go
@@ -330,7 +335,9 @@ gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}" --below "$BODY_TOP"  # "Гот
 end_run 3
 check_program_files 3
 check_paths_file 3 "$OTHER_DATA"
-[ ! -e "$OTHER_DATA" ] || gui_fail "run 3: the chosen data folder $OTHER_DATA was not deleted"
+# The chosen folder holds a file of the user's: only the CRM's files go.
+[ ! -e "$OTHER_DATA/crm.db" ] || gui_fail "run 3: $OTHER_DATA/crm.db was not deleted"
+[ "$(cat "$OTHER_DATA/notes.txt")" = notes ] || gui_fail "run 3: the user's $OTHER_DATA/notes.txt was not kept"
 # Only the chosen data folder is deleted; the one in use before stays.
 [ -f "$DATA/crm.db" ] || gui_fail "run 3: $DATA/crm.db was deleted although another data folder was chosen"
 ! standin_running || gui_fail "run 3: the application was started although the box was cleared"
@@ -401,7 +408,7 @@ full_disk_update() {
 full_disk_update
 
 echo "--- run 4: full removal"
-mkdir -p "$OTHER_DATA"; echo "db" >"$OTHER_DATA/crm.db"
+rm -f "$OTHER_DATA/notes.txt"; echo "db" >"$OTHER_DATA/crm.db"
 start_run
 s=$(shot 4-welcome)
 gui_wait_page "0 1 4" "$s"
@@ -438,6 +445,112 @@ end_run 4
 [ ! -e "$OTHER_DATA" ] || gui_fail "run 4: the data folder $OTHER_DATA is still there"
 [ ! -e "$LNK" ] || gui_fail "run 4: the shortcut $LNK is still there"
 ! standin_running || gui_fail "run 4: the application was started after a removal"
+
+# ---------------------------------------------------------------------------
+# Runs 5 to 7: the ownership of data folders.
+
+# From the start to the Ready page of a destructive choice: Welcome, Mode
+# (radio $2), Confirm (ticked). Leaves the Ready page's screenshot in $s.
+walk_to_ready() {  # run, radio
+  start_run
+  s=$(shot "$1-welcome")
+  gui_wait_page "0 1 4" "$s"
+  gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}"                      # "Далее"
+  s=$(shot "$1-mode")
+  gui_wait_page "1 1 3" "$s"
+  click_radio "$s" "$2"
+  s=$(shot "$1-mode-chosen")
+  gui_wait_page "1 1 4" "$s"
+  gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}"                      # "Далее"
+  s=$(shot "$1-confirm")
+  gui_wait_page "2 1 3" "$s"
+  gui_click_region "$s" "$TINT" 1 "${TICK[@]}" --fill 0.3                # the confirmation
+  s=$(shot "$1-confirm-ticked")
+  wait_enabled "$s" 10 "run $1: \"Далее\" stays disabled after the box was ticked"
+  gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}" --below "$BODY_TOP"  # "Далее"
+  s=$(shot "$1-ready")
+  gui_wait_page "3 1 2" "$s"
+}
+
+# Replaces the text of folder field $2 (1 program, 2 data) of screenshot $1.
+type_folder() {  # screenshot, field, folder (Unix form)
+  gui_click_region "$1" "$TINT" "$2" "${FIELD[@]}"
+  sleep 0.3
+  xdotool keydown ctrl sleep 0.15 key a sleep 0.15 keyup ctrl sleep 0.2  # select all
+  xdotool type --delay 15 "$(shown "$3")"
+}
+
+# The Ready page's button, then the Finish page: "Готово" without starting
+# the application.
+run_to_end() {  # run, button colour
+  gui_click_region "$s" "$2" -1 "${BUTTON[@]}" --below "$BODY_TOP"
+  s=$(shot "$1-finish")
+  gui_wait_page "5 1 0" "$s" 60
+  if [ -n "$(first_box "$s")" ]; then
+    gui_click_region "$s" "$TINT" 1 "${TICK[@]}" --fill 0.3             # untick the launch
+    s=$(shot "$1-finish-unticked")
+    gui_shot "$s"
+  fi
+  gui_click_region "$s" "$ACCENT" -1 "${BUTTON[@]}" --below "$BODY_TOP"  # "Готово"
+  end_run "$1"
+}
+
+DOCS="$P/Documents"
+users_documents() {  # the user's own files in Documents, and the CRM's
+  mkdir -p "$DOCS/photos"
+  echo report >"$DOCS/report.txt"; echo cat >"$DOCS/photos/cat.jpg"
+  echo db >"$DOCS/crm.db"; echo key >"$DOCS/device_key.ed25519"
+}
+check_documents() {  # run
+  [ "$(cat "$DOCS/report.txt" 2>/dev/null)" = report ] && [ "$(cat "$DOCS/photos/cat.jpg" 2>/dev/null)" = cat ] \
+    || gui_fail "run $1: the user's files in $DOCS were deleted"
+  [ ! -e "$DOCS/crm.db" ] && [ ! -e "$DOCS/device_key.ed25519" ] \
+    || gui_fail "run $1: the CRM's files in $DOCS were not deleted"
+}
+
+echo "--- run 5: full removal of a copy whose paths file names Documents"
+users_documents
+mkdir -p "$PROG"
+cp "$BUILD/$kind/standin/dalvo-crm.exe" "$PROG/dalvo-crm.exe"
+echo ico >"$PROG/KavroCRM.ico"
+printf '%s\n' "$(shown "$DOCS")" >"$PROG/kavro-crm.paths"
+walk_to_ready 5 3                                                      # "Удалить CRM с компьютера"
+run_to_end 5 "$DANGER"
+check_documents 5
+[ ! -e "$PROG" ] || gui_fail "run 5: the program folder $PROG is still there"
+
+echo "--- run 6: full installation with the data folder typed as Documents"
+users_documents
+mkdir -p "$DATA"; echo db >"$DATA/crm.db"
+walk_to_ready 6 2                                                      # "Полная установка"
+type_folder "$s" 2 "$DOCS"
+s=$(shot 6-ready-typed)
+gui_wait_page "3 1 2" "$s"
+run_to_end 6 "$ACCENT"
+check_program_files 6
+check_paths_file 6 "$DOCS"
+check_documents 6
+[ -f "$DATA/crm.db" ] || gui_fail "run 6: $DATA/crm.db was deleted although Documents was chosen"
+
+echo "--- run 7: Apps/KavroCRM with the data folder typed as Apps, then the full removal"
+APPS="$work/Apps"
+mkdir -p "$APPS/OtherApp"; echo other >"$APPS/OtherApp/other.exe"; echo db >"$APPS/crm.db"
+walk_to_ready 7 2                                                      # "Полная установка"
+type_folder "$s" 1 "$APPS/KavroCRM"
+type_folder "$s" 2 "$APPS"
+s=$(shot 7-ready-typed)
+gui_wait_page "3 1 2" "$s"
+run_to_end 7 "$ACCENT"
+[ -f "$APPS/KavroCRM/dalvo-crm.exe" ] || gui_fail "run 7: not installed into $APPS/KavroCRM"
+[ ! -e "$APPS/crm.db" ] || gui_fail "run 7: the full installation left $APPS/crm.db"
+[ "$(cat "$APPS/OtherApp/other.exe")" = other ] || gui_fail "run 7: the other program was touched"
+echo db >"$APPS/crm.db"                                                # the application's data
+walk_to_ready 7r 3                                                     # "Удалить CRM с компьютера"
+run_to_end 7r "$DANGER"
+[ "$(cat "$APPS/OtherApp/other.exe" 2>/dev/null)" = other ] || gui_fail "run 7: the removal deleted the other program in $APPS"
+[ ! -e "$APPS/crm.db" ] || gui_fail "run 7: the removal left $APPS/crm.db"
+[ ! -e "$APPS/KavroCRM" ] || gui_fail "run 7: the program folder $APPS/KavroCRM is still there"
+[ ! -e "$LNK" ] || gui_fail "run 7: the shortcut $LNK is still there"
 
 echo "screenshots: $shots/walk-*.png"
 echo "PASS: walk $kind"
