@@ -24,7 +24,7 @@ file(GLOB KAVRO_TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
 add_executable(kavro_tests ${KAVRO_TEST_SOURCES} ${KAVRO_TEST_SUPPORT})
 target_include_directories(kavro_tests PRIVATE tests src)
 target_link_libraries(kavro_tests PRIVATE kavro_ui kavro_logic ${KAVRO_GTEST})
-target_compile_options(kavro_tests PRIVATE -Wall -Wextra)
+target_compile_options(kavro_tests PRIVATE -Wall -Wextra $<$<BOOL:${KAVRO_WERROR}>:-Werror>)
 add_dependencies(kavro_tests standin)
 
 # The stand-in application, for tests that need a real "dalvo-crm.exe"
@@ -69,4 +69,17 @@ if(WIN32)
   add_test(NAME full_disk_wine
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/interop/small_disk_wine.sh
             ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:kavro_tests>)
+endif()
+
+# The tests of the two threads (the worker channel, the job, start_job and
+# the window's polling), for the ThreadSanitizer build (scripts/build.sh tsan).
+if(KAVRO_TSAN)
+  add_executable(kavro_thread_tests tests/worker_channel_test.cpp tests/update_test.cpp
+                 ${KAVRO_TEST_SUPPORT})
+  target_include_directories(kavro_thread_tests PRIVATE tests src)
+  target_link_libraries(kavro_thread_tests PRIVATE kavro_ui kavro_logic ${KAVRO_GTEST})
+  target_compile_options(kavro_thread_tests PRIVATE -Wall -Wextra $<$<BOOL:${KAVRO_WERROR}>:-Werror>)
+  target_compile_definitions(kavro_thread_tests PRIVATE KAVRO_TEST_STANDIN="${STANDIN_PATH}"
+    KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(kavro_thread_tests standin)
 endif()

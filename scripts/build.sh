@@ -2,7 +2,10 @@
 # Builds both executables (and their test suites):
 #   build/linux/kavro-crm-setup            the native wizard
 #   build/windows/KavroCRM-Setup-1.0.8.exe the Windows product
-# Usage: build.sh [linux|windows|asan]...   (default: linux windows)
+#   build/tsan, build/asan                  the unit tests with sanitizers
+#   build/fuzz/fuzzers                      the libFuzzer targets (clang)
+# Usage: build.sh [linux|windows|asan|tsan|fuzz]...   (default: linux windows)
+# KAVRO_WERROR=ON turns the project's own warnings into errors (CI).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KAVRO_BUILD_DIR:-$root/build}"
@@ -13,7 +16,8 @@ targets=("$@")
 
 configure() {  # dir, extra cmake args...
   local dir="$1"; shift
-  cmake -S "$root" -B "$dir" -G Ninja -DKAVRO_IMGUI_DIR="$imgui" "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DKAVRO_IMGUI_DIR="$imgui" \
+    -DKAVRO_WERROR="${KAVRO_WERROR:-OFF}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" >/dev/null
 }
 
 for t in "${targets[@]}"; do
@@ -21,8 +25,15 @@ for t in "${targets[@]}"; do
     linux)   configure "$build/linux" ;;
     windows) configure "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" ;;
     asan)    configure "$build/asan" -DKAVRO_SANITIZE=ON -DKAVRO_TESTS_ONLY=ON -DCMAKE_BUILD_TYPE=Debug ;;
+    tsan)    configure "$build/tsan" -DKAVRO_TSAN=ON -DKAVRO_TESTS_ONLY=ON -DCMAKE_BUILD_TYPE=Debug ;;
+    fuzz)    configure "$build/fuzz" -DKAVRO_FUZZ=ON -DKAVRO_TESTS_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+               -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ;;
     *) echo "build.sh: unknown target $t" >&2; exit 2 ;;
   esac
   echo "build: $t"
-  cmake --build "$build/$t" -j "$jobs"
+  case "$t" in
+    tsan) cmake --build "$build/$t" -j "$jobs" --target kavro_thread_tests ;;
+    fuzz) cmake --build "$build/$t" -j "$jobs" --target fuzz_targets ;;
+    *)    cmake --build "$build/$t" -j "$jobs" ;;
+  esac
 done

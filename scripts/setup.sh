@@ -15,6 +15,7 @@ packages=(
   libstb-dev fonts-dejavu-core fonts-dejavu-extra
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick zenity xdg-utils liblnk-utils
+  clang libclang-rt-14-dev clang-tidy
 )
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

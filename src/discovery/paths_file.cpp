@@ -12,8 +12,13 @@ std::optional<Path> read_paths_file(const Path& program_dir) {
   const Path file = join_path(program_dir, names::kPathsFile);
   if (!os::exists(file)) return std::nullopt;
   Result<std::string> content = os::read_file(file, kMaxPathsFileBytes);
-  if (!content || !text::is_valid_utf8(*content)) return std::nullopt;
-  std::string data_dir = text::trim_white_space(*content);
+  if (!content) return std::nullopt;
+  return parse_paths_file(*content);
+}
+
+std::optional<Path> parse_paths_file(std::string_view content) {
+  if (content.size() > kMaxPathsFileBytes || !text::is_valid_utf8(content)) return std::nullopt;
+  std::string data_dir = text::trim_white_space(content);
   if (data_dir.empty()) return std::nullopt;
   return data_dir;
 }

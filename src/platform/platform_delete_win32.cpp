@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/delete_hook.h"
 #include "platform/platform.h"
 #include "platform/win32_util.h"
 
@@ -227,6 +228,7 @@ DWORD delete_folder_tree(std::wstring root) {
   std::vector<Frame> stack;
   stack.push_back(Frame{std::move(root), {}, 0});
   if (DWORD err = list_folder(stack.back().path, stack.back().entries)) return err;
+  delete_tree_listed();
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next == top.entries.size()) {
@@ -247,6 +249,7 @@ DWORD delete_folder_tree(std::wstring root) {
       entry.handle = Handle();
       Frame frame{std::move(child), {}, 0};
       if (DWORD err = list_folder(frame.path, frame.entries)) return err;
+      delete_tree_listed();
       stack.push_back(std::move(frame));
       continue;
     }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/delete_hook.h"
 #include "platform/platform.h"
 #include "platform/shell_link_format.h"
 #include "platform/text.h"
@@ -95,6 +96,7 @@ int remove_contents(int dir_fd) {
   int read_err = errno;
   ::closedir(d);
   if (read_err) return read_err;
+  delete_tree_listed();
 
   for (const std::string& name : names) {
     struct stat st;

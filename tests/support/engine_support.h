@@ -24,6 +24,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #include <climits>
 #endif
@@ -108,14 +109,27 @@ inline void make_crm_data(const std::string& data_dir) {
 // ---- The running application ------------------------------------------------------
 
 inline constexpr const char* kStandInVar = "KAVRO_TEST_STAND_IN_WHILE";
+inline constexpr const char* kHoldFileVar = "KAVRO_TEST_HOLD_FILE";
 
 // A copy of the test executable started with kStandInVar set does not run
 // the tests: it stays alive while the file named by the variable exists
 // (two minutes at most) and then ends.
-// It first writes its working folder to that file's name + ".cwd".
+// With kHoldFileVar set as well, it first opens that file (on Windows
+// without delete sharing) and keeps it open until it ends.
+// Then it writes its working folder to the flag file's name + ".cwd".
 inline bool run_as_stand_in_if_asked() {
   const char* flag = std::getenv(kStandInVar);
   if (!flag || !*flag) return false;
+  if (const char* held = std::getenv(kHoldFileVar); held && *held) {
+#ifdef _WIN32
+    const HANDLE h = CreateFileW(fs_path(held).wstring().c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) std::_Exit(3);
+#else
+    if (::open(held, O_RDONLY | O_CLOEXEC) < 0) std::_Exit(3);
+#endif
+  }
   {
     std::error_code ec;
     std::u8string cwd = std::filesystem::current_path(ec).u8string();
