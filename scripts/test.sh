@@ -5,6 +5,8 @@
 #   3. the Windows suite, cross-built, under Wine (headless)
 #   4. the GUI tests of both builds: the real window under Xvfb (Windows
 #      build under Wine), screenshots kept in build/<kind>/screenshots
+#   5. the release: signing with a throwaway certificate, and a second build
+#      of the Windows executable in another folder that must give the same bytes
 # Ends with the line "N passed, M failed"; exit status 0 only when all pass.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -37,6 +39,9 @@ for t in "$root"/tests/gui/*_test.sh; do
     run "gui $(basename "$t" .sh) $kind" "$t" "$kind" "$build"
   done
 done
+
+run "release signing" "$root/tests/release/sign_test.sh" "$build"
+run "reproducible windows build" "$root/tests/release/reproducible_test.sh" "$build"
 
 [ ${#failures[@]} -eq 0 ] || printf 'failed: %s\n' "${failures[@]}"
 echo "$passed passed, $failed failed"
