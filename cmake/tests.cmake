@@ -51,6 +51,7 @@ set_tests_properties(unit PROPERTIES TIMEOUT 900)
 if(NOT WIN32)
   find_package(benchmark QUIET)
   file(GLOB KAVRO_BENCH_SOURCES CONFIGURE_DEPENDS bench/*.cpp)
+  list(FILTER KAVRO_BENCH_SOURCES EXCLUDE REGEX "/install_timing\\.cpp$")  # no GoogleTest benchmark
   if(benchmark_FOUND)
     foreach(src ${KAVRO_BENCH_SOURCES})
       get_filename_component(name ${src} NAME_WE)
