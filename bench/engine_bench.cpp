@@ -17,6 +17,7 @@
 #include "engine/install.h"
 #include "engine/payload.h"
 #include "engine/removal.h"
+#include "engine/unpack.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 
@@ -42,9 +43,9 @@ void make_data_folder(const std::string& dir) {
 }
 
 void set_payload_counter(benchmark::State& state) {
-  state.counters["payload_bytes"] = static_cast<double>(payload::application_executable().size());
+  state.counters["payload_bytes"] = static_cast<double>(payload::application_executable().size);
   state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(payload::application_executable().size()));
+                          static_cast<int64_t>(payload::application_executable().size));
 }
 
 void BM_InstallJob(benchmark::State& state) {
@@ -69,7 +70,7 @@ void BM_PlainCopyOfThePayload(benchmark::State& state) {
   testing::TempDir dir;
   const std::string source = dir / "source.exe";
   const std::string target = dir / "target.exe";
-  if (!os::write_file(source, payload::application_executable()).ok()) {
+  if (!write_unpacked(source, payload::application_executable(), os::FileKind::Data).ok()) {
     state.SkipWithError("cannot write the source file");
     return;
   }

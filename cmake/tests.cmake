@@ -29,13 +29,20 @@ add_dependencies(kavro_tests standin)
 
 # The stand-in application, for tests that need a real "dalvo-crm.exe"
 # process; under Wine the Unix root is the drive Z:.
-set(STANDIN_PATH "${CMAKE_BINARY_DIR}/standin/dalvo-crm.exe")
-if(WIN32)
-  string(REPLACE "/" "\\\\" STANDIN_PATH_WIN "${STANDIN_PATH}")
-  set(STANDIN_PATH "Z:${STANDIN_PATH_WIN}")
-endif()
+function(kavro_test_path var path)  # the path as the test program sees it
+  if(WIN32)
+    string(REPLACE "/" "\\\\" win "${path}")
+    set(path "Z:${win}")
+  endif()
+  set(${var} "${path}" PARENT_SCOPE)
+endfunction()
+kavro_test_path(STANDIN_PATH "${CMAKE_BINARY_DIR}/standin/dalvo-crm.exe")
+# The payload's original files, to compare what an install writes with.
+kavro_test_path(PAYLOAD_EXE_PATH "${KAVRO_PAYLOAD_EXE_FILE}")
+kavro_test_path(PAYLOAD_ICON_PATH "${KAVRO_PAYLOAD_ICON}")
 target_compile_definitions(kavro_tests PRIVATE KAVRO_TEST_STANDIN="${STANDIN_PATH}"
-  KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KAVRO_TEST_PAYLOAD_EXE="${PAYLOAD_EXE_PATH}"
+  KAVRO_TEST_PAYLOAD_ICON="${PAYLOAD_ICON_PATH}")
 
 add_test(NAME unit COMMAND kavro_tests --gtest_color=no)
 set_tests_properties(unit PROPERTIES TIMEOUT 900)
@@ -44,6 +51,7 @@ set_tests_properties(unit PROPERTIES TIMEOUT 900)
 if(NOT WIN32)
   find_package(benchmark QUIET)
   file(GLOB KAVRO_BENCH_SOURCES CONFIGURE_DEPENDS bench/*.cpp)
+  list(FILTER KAVRO_BENCH_SOURCES EXCLUDE REGEX "/install_timing\\.cpp$")  # no GoogleTest benchmark
   if(benchmark_FOUND)
     foreach(src ${KAVRO_BENCH_SOURCES})
       get_filename_component(name ${src} NAME_WE)
@@ -55,6 +63,19 @@ if(NOT WIN32)
     endforeach()
   endif()
 endif()
+
+# The install job against a plain copy, on both builds (built on request:
+# cmake --build <dir> --target install_timing).
+if(WIN32)
+  set(plain_copy_impl bench/support/plain_copy_win32.cpp)
+else()
+  set(plain_copy_impl bench/support/plain_copy_posix.cpp)
+endif()
+add_executable(install_timing EXCLUDE_FROM_ALL bench/install_timing.cpp ${plain_copy_impl}
+  ${KAVRO_TEST_SUPPORT})
+target_include_directories(install_timing PRIVATE bench tests src)
+target_link_libraries(install_timing PRIVATE kavro_logic ${KAVRO_GTEST})  # the fixtures report through GoogleTest
+target_compile_options(install_timing PRIVATE ${KAVRO_WARNINGS})
 
 # A shortcut saved by the Windows build under Wine, read by Debian's lnkinfo.
 if(WIN32)

@@ -9,6 +9,8 @@
 #   6. the fuzz targets, 25 s each (tests/fuzz/run.sh; findings are kept
 #      in build/fuzz/findings)
 #   7. clang-tidy over the project's sources (scripts/tidy.sh, .clang-tidy)
+#   8. the release: signing with a throwaway certificate, and a second build
+#      of the Windows executable in another folder that must give the same bytes
 # The builds treat warnings as errors.
 # Ends with the line "N passed, M failed"; exit status 0 only when all pass.
 set -uo pipefail
@@ -48,6 +50,9 @@ for t in "$root"/tests/gui/*_test.sh; do
     run "gui $(basename "$t" .sh) $kind" "$t" "$kind" "$build"
   done
 done
+
+run "release signing" "$root/tests/release/sign_test.sh" "$build"
+run "reproducible windows build" "$root/tests/release/reproducible_test.sh" "$build"
 
 [ ${#failures[@]} -eq 0 ] || printf 'failed: %s\n' "${failures[@]}"
 echo "$passed passed, $failed failed"

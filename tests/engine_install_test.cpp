@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "discovery/locations.h"
-#include "engine/payload.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "support/engine_support.h"
@@ -36,9 +35,9 @@ const Progress kDone{"Готово", 1.0f};
 const std::vector<Progress> kPlainRun = {kPrepare,  kProgramFolder, kCopyFiles,
                                          kShortcut, kFinishing,     kDone};
 
-std::string bytes_of(std::span<const std::byte> s) {
-  return std::string(reinterpret_cast<const char*>(s.data()), s.size());
-}
+// The payload's original files, as they were before the build compressed them.
+std::string original_exe() { return read_text(KAVRO_TEST_PAYLOAD_EXE).value_or("(missing)"); }
+std::string original_icon() { return read_text(KAVRO_TEST_PAYLOAD_ICON).value_or("(missing)"); }
 
 // A throwaway profile with a desktop, and the default folders of a run.
 class InstallTest : public ::testing::Test {
@@ -59,8 +58,8 @@ class InstallTest : public ::testing::Test {
 
   // The three program files as a successful run leaves them.
   void expect_program_files(const InstallPaths& paths) {
-    EXPECT_EQ(read_text(paths.exe_path), bytes_of(payload::application_executable()));
-    EXPECT_EQ(read_text(paths.icon_path), bytes_of(payload::application_icon()));
+    EXPECT_EQ(read_text(paths.exe_path), original_exe());
+    EXPECT_EQ(read_text(paths.icon_path), original_icon());
     EXPECT_EQ(read_text(join_path(paths.program_dir, names::kPathsFile)),
               text::display_form(paths.data_dir) + "\n");
   }
@@ -380,7 +379,7 @@ TEST_F(InstallTest, FileThatCannotBeWrittenStopsTheRun) {
     EXPECT_EQ(run.progress, (std::vector<Progress>{kPrepare, kProgramFolder, kCopyFiles}));
     EXPECT_EQ(read_text(join_path(in_the_way, "keep.txt")), "keep");
     if (c.blocked != names::kExeFile) {
-      EXPECT_EQ(read_text(paths.exe_path), bytes_of(payload::application_executable()));
+      EXPECT_EQ(read_text(paths.exe_path), original_exe());
     }
     EXPECT_FALSE(path_exists(lnk()));
   }

@@ -11,6 +11,7 @@
 #include "engine/payload.h"
 #include "engine/planned_deletions.h"
 #include "engine/shortcut.h"
+#include "engine/unpack.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 
@@ -130,11 +131,12 @@ JobOutcome run_install(InstallMode mode, const InstallPaths& paths, bool remove_
 
   send_progress(events, "Копирование файлов программы…", 0.45f);
   if (Status st =
-          os::write_file(paths.exe_path, payload::application_executable(), os::FileKind::Program);
+          write_unpacked(paths.exe_path, payload::application_executable(), os::FileKind::Program);
       !st.ok()) {
     return JobOutcome::fail("запись программы: " + st.failure());
   }
-  if (Status st = os::write_file(paths.icon_path, payload::application_icon()); !st.ok()) {
+  if (Status st = write_unpacked(paths.icon_path, payload::application_icon(), os::FileKind::Data);
+      !st.ok()) {
     return JobOutcome::fail("запись иконки: " + st.failure());
   }
   if (Status st = write_paths_file(paths.program_dir, paths.data_dir); !st.ok()) {

@@ -18,6 +18,7 @@
 #include "engine/payload.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
+#include "main/startup_marks.h"
 #include "main/window.h"
 #include "shell/app.h"
 #include "shell/frame_wait.h"
@@ -39,6 +40,7 @@ int main() {
   using namespace kavro;
 
   // 1. Window.
+  startup::mark("main");
   std::optional<RgbaImage> icon = decode_png(payload::logo_png());
   WindowOptions options;
   options.title = "Установка Kavro CRM";
@@ -60,6 +62,7 @@ int main() {
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   style::load_fonts(io, window->dpi_scale());
+  startup::mark("fonts");
   if (!window->init_toolkit()) {
     window->shutdown();
     ImGui::DestroyContext();
@@ -67,11 +70,14 @@ int main() {
   }
   enable_tab_order();
   style::apply_style();
+  startup::mark("toolkit");
   InstallerApp app = create_installer_app();
+  startup::mark("survey");
 
   // 3. Loop.
   UiContext ui;
   ui.window_handle = window->native_handle();
+  bool first_frame = true;
   while (window->pump_events(frame_wait(app, std::chrono::steady_clock::now()))) {
     if (window->take_scale_change()) {
       // Another monitor, another scale: the fonts are made anew for it.
@@ -80,11 +86,18 @@ int main() {
       ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     window->new_frame();
+    // The first frame builds the font atlas and the renderer's objects.
+    if (first_frame) startup::mark("font_atlas");
     take_tab_key();
     ImGui::NewFrame();
     update(app, ui, upload_texture);
     ImGui::Render();
     window->render();
+    if (first_frame) {
+      first_frame = false;
+      startup::mark("first_frame");
+      if (startup::end_after_first_frame()) ui.close_requested = true;
+    }
     if (ui.close_requested) window->close();
   }
 

@@ -10,6 +10,7 @@
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
+#include "main/startup_marks.h"
 #include "main/window.h"
 
 namespace kavro {
@@ -183,7 +184,9 @@ Result<std::unique_ptr<MainWindow>> open_main_window(const WindowOptions& o) {
                     const_cast<unsigned char*>(o.icon->pixels.data())};
     glfwSetWindowIcon(win, 1, &image);
   }
+  startup::mark("window");
   glfwMakeContextCurrent(win);
+  startup::mark("gl_context");
   glfwSwapInterval(1);
   glfwShowWindow(win);
   return std::unique_ptr<MainWindow>(new GlfwWindow(win, scale));

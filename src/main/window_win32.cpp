@@ -11,6 +11,7 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_win32.h"
+#include "main/startup_marks.h"
 #include "main/window.h"
 #include "platform/text.h"
 
@@ -289,6 +290,7 @@ Opened open_main_window(const WindowOptions& o) {
   HWND hwnd = CreateWindowExW(0, class_name.c_str(), title.c_str(), style, CW_USEDEFAULT,
                               CW_USEDEFAULT, o.width, o.height, nullptr, nullptr, inst, nullptr);
   if (!hwnd) return Opened::fail(last_error_text("CreateWindowExW"));
+  startup::mark("window");
 
   // Size and centre in the monitor's pixels.
   float s = window_scale(hwnd);
@@ -333,6 +335,7 @@ Opened open_main_window(const WindowOptions& o) {
     DestroyWindow(hwnd);
     return Opened::fail(last_error_text("no OpenGL context"));
   }
+  startup::mark("gl_context");
   using SwapIntervalFn = BOOL(WINAPI*)(int);
   if (auto swap = reinterpret_cast<SwapIntervalFn>(
           reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")))) {
