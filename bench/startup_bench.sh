@@ -24,7 +24,7 @@ gui_make_profile "$work"
 p="$PROFILE_ROOT/profile"
 export USERPROFILE="$p" APPDATA="$p/AppData/Roaming" LOCALAPPDATA="$p/AppData/Local"
 "${wine_env[@]}" wineboot -i >/dev/null 2>&1 || true
-"${wine_env[@]}" wineserver -p  # warm and persistent for the whole run
+"${wine_env[@]}" wineserver -p || true  # warm and persistent for the whole run
 
 now_ms() { date +%s%3N; }
 median() { sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]; else print "-"}'; }
@@ -41,24 +41,25 @@ traced_run() {  # kind
   awk -v t0="$t0" '$1 == "startup" {printf "%s %.0f\n", $2, $3 - t0}' "$log"
 }
 
-# Time from start until a visible window titled $1 exists; the process is
-# then ended. Args: title, command...
+# Time from start until a visible window whose title contains $1 exists
+# (nothing printed when none came up in time); the process is then ended.
+# Args: title, command...
 window_time() {
   local title="$1"; shift
-  local t0 t pid
+  local t0 t="" pid
   t0=$(now_ms)
   "$@" >/dev/null 2>&1 &
   pid=$!
-  for _ in $(seq 1 2000); do
-    if xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; then
+  for _ in $(seq 1 600); do
+    if xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; then
       t=$(now_ms); break
     fi
   done
   kill "$pid" 2>/dev/null || true
   "${wine_env[@]}" wineserver -k 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  "${wine_env[@]}" wineserver -p
-  echo $((t - t0))
+  "${wine_env[@]}" wineserver -p || true
+  [ -z "$t" ] || echo $((t - t0))
 }
 
 for kind in linux windows; do

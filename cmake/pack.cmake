@@ -17,6 +17,7 @@ foreach(name app_exe app_icon)
     message(FATAL_ERROR "pack.cmake: zstd failed on ${file}")
   endif()
   file(RENAME "${OUT_DIR}/${name}.zst.tmp" "${OUT_DIR}/${name}.zst")
+  file(TOUCH_NOCREATE "${OUT_DIR}/${name}.zst")  # zstd keeps the input's time; the build needs now
   file(SIZE "${file}" size)
   file(SHA256 "${file}" digest)
   string(REGEX REPLACE "(..)" "0x\\1," bytes "${digest}")

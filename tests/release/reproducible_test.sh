@@ -31,4 +31,6 @@ for f in "$name.exe" "$name.debug"; do
     status=1
   fi
 done
+[ $status -eq 0 ] || [ -z "${CCACHE_BASEDIR:-}" ] || echo "note: CCACHE_BASEDIR is set; a compiler cache" \
+  "that rewrites paths to relative ones puts other paths into the first build's debug information"
 exit $status
