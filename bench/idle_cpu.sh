@@ -33,6 +33,10 @@ if [ "$page" = ready-running ]; then
       wine "$(gui_winpath "$work/app/dalvo-crm.exe")" >/dev/null 2>&1 &
   fi
   STANDIN_PID=$!
+  # One pointer movement lets the page see it; then no more input.
+  sleep 2
+  gui_poke
+  xdotool mousemove 1 1
 fi
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 sleep 3

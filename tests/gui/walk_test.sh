@@ -387,7 +387,13 @@ full_disk_update() {
     [ "$SECONDS" -lt "$end" ] || gui_fail "full disk: no Failure page (see $s)"
     sleep 0.3
   done
-  [ "$(body_pixels "$s" 163,161,157)" -gt 0 ] || gui_fail "full disk: no failure text on the Failure page (see $s)"
+  # The failure's text is the last line inside the white card.
+  local card; card=$(python3 "$ROOT/tests/gui/screen.py" "$s" regions "$WHITE" --min 300 40 \
+    --below "$BODY_TOP" | head -1)
+  [ -n "$card" ] || gui_fail "full disk: no card on the Failure page (see $s)"
+  set -- $card
+  [ "$(python3 "$ROOT/tests/gui/screen.py" "$s" ink "$WHITE" --box $(($1 + 8)) $(($2 + $4 - 28)) \
+    $(($3 - 16)) 20)" != "-1 -1" ] || gui_fail "full disk: no failure text on the Failure page (see $s)"
   [ "$(enabled_primary "$s")" -gt 0 ] || gui_fail "full disk: no \"Повторить\" (see $s)"
   gui_click_region "$s" "$WHITE" 1 "${BUTTON[@]}" --below "$BODY_TOP"   # "Отмена"
   end_run disk
