@@ -9,6 +9,7 @@
 #include "shell/fonts_data.h"
 
 extern "C" {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is a name, not an expression.
 #define KAVRO_DECLARE(name) extern const unsigned char name[], name##_end[];
 KAVRO_DECLARE(kavro_embed_app_exe)
 KAVRO_DECLARE(kavro_embed_app_icon)

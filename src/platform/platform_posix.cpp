@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/delete_hook.h"
@@ -131,7 +132,9 @@ std::optional<std::string> find_in_path(const std::string& name) {
     size_t colon = rest.find(':');
     std::string dir(rest.substr(0, colon));
     if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + name;
+    std::string candidate = std::move(dir);
+    candidate += '/';
+    candidate += name;
     struct stat st;
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::access(candidate.c_str(), X_OK) == 0) {
@@ -151,6 +154,7 @@ int spawn_detached(const std::vector<std::string>& args, const std::string& work
   // Everything the children use is prepared here: after fork only
   // async-signal-safe calls are allowed.
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const char* dir = working_dir.empty() ? nullptr : working_dir.c_str();
@@ -488,6 +492,7 @@ std::optional<Path> pick_folder(const std::string& title, const std::optional<Pa
     args.push_back("--filename=" + start);
   }
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 

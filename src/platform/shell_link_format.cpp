@@ -438,7 +438,7 @@ std::string encode_shell_link(const ShortcutProperties& props) {
   out.append(reinterpret_cast<const char*>(kShellLinkClsid.data()), kShellLinkClsid.size());
   put32(out, flags);
   put32(out, 0);            // file attributes: not recorded
-  out.append(std::size_t{3} * 8, '\0');  // creation, access, write times: not recorded
+  out.append(3 * 8, '\0');  // creation, access, write times: not recorded
   put32(out, 0);            // file size
   put32(out, static_cast<std::uint32_t>(props.icon_index));
   put32(out, kSwShowNormal);

@@ -179,11 +179,11 @@ void end_card() {
   ImGui::Dummy(ImVec2(end.x - card.start.x, end.y - card.start.y));
 }
 
-bool button(std::string_view text, ButtonStyle bs, bool enabled,
+bool button(std::string_view label, ButtonStyle button_style, bool enabled,
             std::string_view disabled_tooltip) {
   ImU32 fill = kAccent, fill_hover = kAccent, fill_active = kAccentPressed, fg = kWhite;
   float border = 0.0f;
-  switch (bs) {
+  switch (button_style) {
     case ButtonStyle::Primary:
       fill = kAccent;
       fill_hover = kAccentPressed;
@@ -212,7 +212,7 @@ bool button(std::string_view text, ButtonStyle bs, bool enabled,
   ImGui::PushStyleColor(ImGuiCol_Text, fg);
   ImGui::PushStyleColor(ImGuiCol_Border, kBorder);
   if (!enabled) ImGui::BeginDisabled();
-  std::string id(text);
+  std::string id(label);
   bool clicked = ImGui::Button(id.c_str());
   if (!enabled) ImGui::EndDisabled();
   ImGui::PopStyleColor(5);

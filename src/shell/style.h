@@ -65,7 +65,7 @@ enum class ButtonStyle { Primary, Danger, Secondary };
 // A button of size 14 text in the given style. A disabled button is drawn
 // dimmed and ignores clicks; its tooltip (if any) shows while the pointer
 // rests on it and is not dimmed. Returns true when clicked.
-bool button(std::string_view label, ButtonStyle style, bool enabled = true,
+bool button(std::string_view label, ButtonStyle button_style, bool enabled = true,
             std::string_view disabled_tooltip = {});
 
 }  // namespace kavro::style
