@@ -518,10 +518,15 @@ TEST_F(InstallTest, FullInstallThroughALinkToTheProfileKeepsTheProfile) {
 
   Collected run = install(InstallMode::FullInstall, paths);
 
-  ASSERT_TRUE(run.outcome->ok()) << run.outcome->failure;
   EXPECT_TRUE(os::is_directory(profile_dir));
   EXPECT_EQ(read_text(join_path(profile_dir, "diploma.txt")), "mine");
   EXPECT_FALSE(path_exists(join_path(profile_dir, names::kDatabaseFile)));
+  if (testing::under_wine() && !run.outcome->ok()) {
+    // Wine cannot delete a symbolic link through a handle.
+    EXPECT_TRUE(run.outcome->failure.ends_with("(os error 1920)")) << run.outcome->failure;
+    return;
+  }
+  ASSERT_TRUE(run.outcome->ok()) << run.outcome->failure;
   ASSERT_GE(run.outcome->report.size(), 2u);
   EXPECT_TRUE(run.outcome->report[0].starts_with("Удалены файлы CRM из \""))
       << run.outcome->report[0];

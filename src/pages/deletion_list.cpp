@@ -18,9 +18,15 @@ std::vector<DataDeletionPlan> plan_now(const InstallerApp& app) {
   return {std::move(*plan)};
 }
 
+// One folder goes on the heading's own line, so that the page stays short;
+// several are listed below it.
 void folder_group(std::string_view heading, const std::vector<std::string>& folders) {
   if (folders.empty()) return;
-  style::space(6);
+  style::space(4);
+  if (folders.size() == 1) {
+    style::label(std::string(heading) + " " + folders.front());
+    return;
+  }
   style::label(heading);
   for (const std::string& folder : folders) {
     style::label(bullet_line(folder), 12.0f, 0, style::Face::Mono);
@@ -57,10 +63,8 @@ const std::vector<DataDeletionPlan>& planned_deletions(InstallerApp& app) {
 void deletion_list(InstallerApp& app) {
   const DeletionListing listing = list_deletions(planned_deletions(app));
   if (listing.whole.empty() && listing.files_only.empty()) return;
-  style::space(4);
-  folder_group("Папки, которые будут удалены целиком:", listing.whole);
-  folder_group("Папки, из которых будут удалены только файлы CRM (остальное содержимое останется):",
-               listing.files_only);
+  folder_group("Будут удалены целиком:", listing.whole);
+  folder_group("Будут удалены только файлы CRM из:", listing.files_only);
 }
 
 }  // namespace kavro

@@ -28,11 +28,10 @@ DeletionListing list_deletions(const std::vector<DataDeletionPlan>& plans);
 // the preview was invalidated (see DeletionPreview).
 const std::vector<DataDeletionPlan>& planned_deletions(InstallerApp& app);
 
-// Draws the listing of planned_deletions: space, then "Папки, которые будут
-// удалены целиком:" and "Папки, из которых будут удалены только файлы CRM
-// (остальное содержимое останется):", each with its folders as bullet lines;
-// a heading without folders is left out, and nothing is drawn when there
-// are none.
+// Draws the listing of planned_deletions: "Будут удалены целиком:" and "Будут
+// удалены только файлы CRM из:", each followed on its line by its one folder,
+// or by its folders as bullet lines below it; a heading without folders is
+// left out, and nothing is drawn when there are none.
 void deletion_list(InstallerApp& app);
 
 }  // namespace kavro

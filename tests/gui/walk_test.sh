@@ -540,6 +540,7 @@ check_documents 6
 
 echo "--- run 7: Apps/KavroCRM with the data folder typed as Apps, then the full removal"
 APPS="$work/Apps"
+rm -rf "$PROG"  # no other copy: the Ready page stays short enough for the window
 mkdir -p "$APPS/OtherApp"; echo other >"$APPS/OtherApp/other.exe"; echo db >"$APPS/crm.db"
 walk_to_ready 7 2                                                      # "Полная установка"
 type_folder "$s" 1 "$APPS/KavroCRM"
