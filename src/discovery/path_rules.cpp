@@ -139,6 +139,8 @@ bool prefix_equal(const ParsedPath& a, const ParsedPath& b) {
 
 }  // namespace
 
+bool is_path_separator(char c) { return is_separator(os::native_syntax(), c); }
+
 Path join_path(std::string_view base, std::string_view name) {
   return join_path_in(os::native_syntax(), base, name);
 }

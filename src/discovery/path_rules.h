@@ -14,6 +14,10 @@ namespace kavro {
 using os::Path;
 using os::PathSyntax;
 
+// Whether the character separates components: "\" or "/" in Windows
+// syntax, "/" in POSIX syntax.
+bool is_path_separator(char c);  // native
+
 // Joins a base folder and a name: one separator is inserted unless the base
 // already ends in one ("\" or "/" in Windows syntax, "/" in POSIX syntax);
 // an empty base yields the bare name.

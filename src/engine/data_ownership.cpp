@@ -11,15 +11,11 @@
 namespace kavro {
 namespace {
 
-bool is_separator_char(char c) {
-  return c == '/' || (os::native_syntax() == os::PathSyntax::Windows && c == '\\');
-}
-
 // The last component of a path, trailing separators ignored.
 std::string_view last_component(std::string_view p) {
-  while (!p.empty() && is_separator_char(p.back())) p.remove_suffix(1);
+  while (!p.empty() && is_path_separator(p.back())) p.remove_suffix(1);
   size_t cut = p.size();
-  while (cut > 0 && !is_separator_char(p[cut - 1])) --cut;
+  while (cut > 0 && !is_path_separator(p[cut - 1])) --cut;
   return p.substr(cut);
 }
 

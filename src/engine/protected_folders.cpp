@@ -12,17 +12,13 @@
 namespace kavro {
 namespace {
 
-bool is_separator_char(char c) {
-  return c == '/' || (os::native_syntax() == os::PathSyntax::Windows && c == '\\');
-}
-
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A path that has no parent and is not relative: "/", "C:\", "C:",
 // "\\server\share", "\\?\C:\".
 bool is_root(const Path& p) {
   if (p.empty() || parent_path(p)) return false;
-  if (is_separator_char(p.front())) return true;
+  if (is_path_separator(p.front())) return true;
   return os::native_syntax() == os::PathSyntax::Windows && p.size() >= 2 && is_ascii_letter(p[0]) &&
          p[1] == ':';
 }
