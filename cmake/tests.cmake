@@ -62,3 +62,11 @@ if(WIN32)
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/interop/lnkinfo_reads_wine_shortcut.sh
             ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:kavro_tests>)
 endif()
+
+# The screen-reader client of tests/gui/msaa_walk.sh: reads and drives the
+# wizard through Microsoft Active Accessibility from a second process.
+if(WIN32)
+  add_executable(msaa_client tests/gui/msaa_client.cpp)
+  target_compile_options(msaa_client PRIVATE ${KAVRO_WARNINGS})
+  target_link_libraries(msaa_client PRIVATE uuid oleacc ole32 oleaut32)
+endif()

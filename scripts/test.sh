@@ -5,6 +5,7 @@
 #   3. the Windows suite, cross-built, under Wine (headless)
 #   4. the GUI tests of both builds: the real window under Xvfb (Windows
 #      build under Wine), screenshots kept in build/<kind>/screenshots
+#   5. the Windows wizard driven through its screen-reader interface alone
 # Ends with the line "N passed, M failed"; exit status 0 only when all pass.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -37,6 +38,9 @@ for t in "$root"/tests/gui/*_test.sh; do
     run "gui $(basename "$t" .sh) $kind" "$t" "$kind" "$build"
   done
 done
+
+# A whole installation and removal through the screen-reader interface alone.
+run "gui msaa walk windows" "$root/tests/gui/msaa_walk.sh" "$build"
 
 [ ${#failures[@]} -eq 0 ] || printf 'failed: %s\n' "${failures[@]}"
 echo "$passed passed, $failed failed"
