@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the CPU time an idle wizard uses (no input for 5 s) on the
 # Welcome page, for one build, under Xvfb. A benchmark, not a test.
-# Usage: idle_cpu.sh linux|windows BUILD_DIR
+# Usage: idle_cpu.sh linux|windows BUILD_DIR [msaa]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 kind="$1"; BUILD="$(cd "$2" && pwd)"
@@ -12,6 +12,12 @@ gui_start_display
 gui_make_profile "$work"
 gui_start_wizard "$kind"
 gui_wait_window
+# "msaa" (Windows build): a screen-reader client stays attached meanwhile.
+if [ "${3:-}" = msaa ]; then
+  WINEPREFIX="$BUILD/windows/wineprefix-gui" HOME="$BUILD/windows/wineprefix-gui" WINEDEBUG=-all \
+    wine "$BUILD/windows/msaa_client.exe" watch 12 &
+  sleep 3
+fi
 pid=$(xdotool getwindowpid "$WIN")
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 sleep 2

@@ -4,6 +4,7 @@
 //
 //   msaa_client install DUMP PROGRAM_DIR   first installation into PROGRAM_DIR
 //   msaa_client remove DUMP                full removal
+//   msaa_client watch SECONDS              stays attached, counts the events
 //
 // Every page's tree is appended to the file DUMP as text. Prints "FAIL: …"
 // and exits with 1 at the first thing that is not as a person would need it.
@@ -473,11 +474,36 @@ void remove() {
   acc->Release();
 }
 
+// Stays attached as a screen reader does: the tree read once, every event
+// of the window hooked, for `seconds`; prints how many events arrived.
+void watch(int seconds) {
+  HWND hwnd = find_window();
+  IAccessible* acc = client_of(hwnd);
+  read_tree(acc);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  static int events = 0;
+  HWINEVENTHOOK hook = SetWinEventHook(
+      EVENT_MIN, EVENT_MAX, nullptr,
+      [](HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) { ++events; }, pid, 0,
+      WINEVENT_OUTOFCONTEXT);
+  check(hook != nullptr, "SetWinEventHook failed");
+  pump(static_cast<DWORD>(seconds) * 1000);
+  UnhookWinEvent(hook);
+  std::printf("msaa watch: %d events in %d s\n", events, seconds);
+  acc->Release();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) fail("usage: msaa_client install|remove DUMP [PROGRAM_DIR]");
+  if (argc < 3) fail("usage: msaa_client install|remove DUMP [PROGRAM_DIR] | watch SECONDS");
   std::string run = argv[1];
+  if (run == "watch") {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    watch(std::atoi(argv[2]));
+    return 0;
+  }
   g_dump = std::fopen(argv[2], "ab");
   if (!g_dump) fail(std::string("cannot write ") + argv[2]);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
