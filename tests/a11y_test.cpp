@@ -92,7 +92,9 @@ TEST_F(ScreenReaderTree, ReadyPageReadsInOrderWithNamedFields) {
   EXPECT_EQ(count(tree, Role::PushButton), 5) << "two «Обзор…», Отмена, Назад, Установить";
   const Node* install = find(tree, Role::PushButton, "Установить");
   ASSERT_TRUE(install);
-  EXPECT_FALSE(install->disabled) << install->description;
+  // Disabled only while some Kavro CRM runs on this machine, then with its tooltip.
+  EXPECT_EQ(install->description,
+            install->disabled ? "Сначала закройте запущенную Kavro CRM" : "");
   EXPECT_GT(install->max.x, install->min.x);
   EXPECT_GT(install->min.y, program->max.y);
   EXPECT_EQ(tree.nodes.back().name, "Kavro CRM") << "the footer comes last";
