@@ -2,11 +2,13 @@
 # Measures the CPU time an idle wizard uses (no input for 5 s) under Xvfb,
 # for one build, on one page: the Welcome page (default), the Ready page, or
 # the Ready page while a stand-in "dalvo-crm.exe" runs (the page then asks
-# by itself every 250 ms whether it still runs). A benchmark, not a test.
-# Usage: idle_cpu.sh linux|windows BUILD_DIR [welcome|ready|ready-running]
+# by itself every 250 ms whether it still runs). With "msaa" (Windows build)
+# a screen-reader client stays attached meanwhile. A benchmark, not a test.
+# Usage: idle_cpu.sh linux|windows BUILD_DIR [welcome|ready|ready-running] [msaa]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-kind="$1"; BUILD="$(cd "$2" && pwd)"; page="${3:-welcome}"
+kind="$1"; BUILD="$(cd "$2" && pwd)"; page="${3:-welcome}"; msaa="${4:-}"
+if [ "$page" = msaa ]; then page=welcome; msaa=msaa; fi
 . "$ROOT/tests/gui/lib.sh"
 work="$(mktemp -d)"
 STANDIN_PID=""
@@ -15,6 +17,12 @@ gui_start_display
 gui_make_profile "$work"
 gui_start_wizard "$kind"
 gui_wait_window
+# "msaa" (Windows build): a screen-reader client stays attached meanwhile.
+if [ "$msaa" = msaa ]; then
+  WINEPREFIX="$BUILD/windows/wineprefix-gui" HOME="$BUILD/windows/wineprefix-gui" WINEDEBUG=-all \
+    wine "$BUILD/windows/msaa_client.exe" watch 12 &
+  sleep 3
+fi
 pid=$(xdotool getwindowpid "$WIN")
 if [ "$page" != welcome ]; then
   # An empty profile: "Далее" leads straight to the Ready page.

@@ -104,3 +104,11 @@ if(KAVRO_TSAN)
     KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(kavro_thread_tests standin)
 endif()
+
+# The screen-reader client of tests/gui/msaa_walk.sh: reads and drives the
+# wizard through Microsoft Active Accessibility from a second process.
+if(WIN32)
+  add_executable(msaa_client tests/gui/msaa_client.cpp)
+  target_compile_options(msaa_client PRIVATE ${KAVRO_WARNINGS})
+  target_link_libraries(msaa_client PRIVATE uuid oleacc ole32 oleaut32)
+endif()

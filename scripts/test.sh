@@ -11,6 +11,7 @@
 #   7. clang-tidy over the project's sources (scripts/tidy.sh, .clang-tidy)
 #   8. the release: signing with a throwaway certificate, and a second build
 #      of the Windows executable in another folder that must give the same bytes
+#   9. the Windows wizard driven through its screen-reader interface alone
 # The builds treat warnings as errors.
 # Ends with the line "N passed, M failed"; exit status 0 only when all pass.
 set -uo pipefail
@@ -51,6 +52,8 @@ for t in "$root"/tests/gui/*_test.sh; do
   done
 done
 
+# A whole installation and removal through the screen-reader interface alone.
+run "gui msaa walk windows" "$root/tests/gui/msaa_walk.sh" "$build"
 run "release signing" "$root/tests/release/sign_test.sh" "$build"
 run "reproducible windows build" "$root/tests/release/reproducible_test.sh" "$build"
 

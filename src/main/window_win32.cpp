@@ -12,6 +12,8 @@
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_win32.h"
 #include "main/startup_marks.h"
+#include "main/accessible_win32.h"
+#include "main/system_colours_win32.h"
 #include "main/window.h"
 #include "platform/text.h"
 
@@ -75,10 +77,20 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_GETOBJECT: {
+      LRESULT answer = 0;
+      if (msaa::answer_get_object(wp, lp, &answer)) return answer;
+      break;
+    }
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      note_system_colours_changed();
+      break;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
     case WM_DESTROY:
+      msaa::stop();
       g_closed = true;
       PostQuitMessage(0);
       return 0;
@@ -156,6 +168,7 @@ class Win32Window final : public MainWindow {
     win32_backend_ = true;
     if (!ImGui_ImplOpenGL3_Init("#version 130")) return false;
     gl_backend_ = true;
+    msaa::start(hwnd_);
     return true;
   }
 
@@ -187,6 +200,8 @@ class Win32Window final : public MainWindow {
   }
 
   void new_frame() override {
+    msaa::before_frame();
+    follow_system_colours();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplWin32_NewFrame();
   }
@@ -199,6 +214,7 @@ class Win32Window final : public MainWindow {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SwapBuffers(dc_);
+    msaa::after_frame();
   }
 
   void close() override {

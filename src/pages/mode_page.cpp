@@ -1,9 +1,12 @@
+#include "a11y/tree.h"
 #include "pages/page_widgets.h"
 #include "pages/pages.h"
 #include "shell/style.h"
 
 namespace kavro {
 namespace {
+
+constexpr const char* kNoDataTooltip = "На этом компьютере не найдены данные предыдущей установки";
 
 // The note under an option, indented to the option's text.
 void option_note(std::string_view text, ImU32 colour = style::kTextMuted) {
@@ -31,6 +34,7 @@ void choice(const char* text, ModeChoice value, ModeChoice& mode_choice, bool st
     ImGui::PopFont();
   }
   if (clicked && mode_choice != value) mode_choice = value;
+  a11y::set_last_role(a11y::Role::RadioButton, mode_choice == value);
 }
 
 void mode_options(InstallerApp& app) {
@@ -41,9 +45,11 @@ void mode_options(InstallerApp& app) {
     ImGui::BeginDisabled();
     ImGui::RadioButton("Обновление", false);
     ImGui::EndDisabled();
+    a11y::set_last_role(a11y::Role::RadioButton);
+    a11y::set_last_description(kNoDataTooltip);
     // After EndDisabled, so that the tooltip is not dimmed with the button.
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-      ImGui::SetTooltip("%s", "На этом компьютере не найдены данные предыдущей установки");
+      ImGui::SetTooltip("%s", kNoDataTooltip);
     }
   }
   option_note("Сохранить данные и ключ на этом компьютере. Рекомендуется.",

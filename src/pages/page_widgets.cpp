@@ -1,5 +1,9 @@
 #include "pages/page_widgets.h"
 
+#include <optional>
+#include <utility>
+
+#include "a11y/tree.h"
 #include "imgui_internal.h"
 #include "platform/platform.h"
 #include "shell/style.h"
@@ -27,10 +31,19 @@ bool input_text(const char* id, std::string& value) {
   // The field's fill is the light blue of the idle widgets; selected text
   // in the same light blue could not be seen, so it is marked a shade darker.
   ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, style::rgb(188, 207, 245));
+  // A text set by a screen reader replaces the field's text as typing would.
+  const ImGuiID item = ImGui::GetID(id);
+  std::optional<std::string> spoken = a11y::take_value(item);
+  if (spoken) {
+    if (ImGui::GetActiveID() == item) ImGui::ClearActiveID();  // drops the edit buffer
+    value = std::move(*spoken);
+  }
   const bool changed = ImGui::InputText(id, value.data(), value.capacity() + 1,
                                         ImGuiInputTextFlags_CallbackResize, resize_callback, &value);
+  a11y::set_last_role(a11y::Role::EditText);
+  a11y::set_last_value(value);
   ImGui::PopStyleColor();
-  return changed;
+  return changed || spoken.has_value();
 }
 
 void hyperlink(std::string_view text, const std::string& url) {
@@ -44,6 +57,9 @@ void hyperlink(std::string_view text, const std::string& url) {
   // navigation; the text is drawn over it.
   const bool clicked = ImGui::InvisibleButton("##link", size);
   ImGui::PopID();
+  a11y::set_last_role(a11y::Role::Link);
+  a11y::set_last_name(text);
+  a11y::set_last_value(url);
   const bool hovered = ImGui::IsItemHovered();
   ImGui::RenderNavHighlight(ImRect(pos, ImVec2(pos.x + size.x, pos.y + size.y)),
                             ImGui::GetItemID());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "a11y/tree.h"
 #include "imgui_internal.h"
 #include "pages/page_logic.h"
 #include "pages/page_widgets.h"
@@ -67,6 +68,7 @@ void show_work_page(InstallerApp& app) {
   const std::string overlay = percent_text(app.progress);
   ImGui::PushFont(style::font(style::Face::Regular, style::kPlainSize));
   ImGui::ProgressBar(fraction, ImVec2(-FLT_MIN, 0.0f), overlay.c_str());
+  a11y::progress(overlay);
   ImGui::PopFont();
   if (fraction < 1.0f) busy_sweep();
   style::space(10);

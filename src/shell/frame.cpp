@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "a11y/tree.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "pages/pages.h"
@@ -115,6 +116,24 @@ std::string step_indicator_text(std::size_t index, std::size_t count) {
   return "Шаг " + std::to_string(index + 1) + " из " + std::to_string(count);
 }
 
+std::string spoken_step_text(std::size_t index, std::span<const std::string_view> titles) {
+  std::string text = step_indicator_text(index, titles.size());
+  if (index < titles.size()) {
+    text += ": ";
+    text += titles[index];
+  }
+  return text;
+}
+
+std::string spoken_step_list(std::span<const std::string_view> titles) {
+  std::string text = "Шаги: ";
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += titles[i];
+  }
+  return text;
+}
+
 void show_frame(InstallerApp& app, UiContext& ui) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->WorkPos);
@@ -134,9 +153,17 @@ void show_frame(InstallerApp& app, UiContext& ui) {
   style::space(14);
   auto titles = step_titles(app.mode_choice, app.survey.crm_data_found);
   std::size_t index = step_index(app.step, app.mode_choice, app.survey.crm_data_found);
-  style::label(step_indicator_text(index, titles.size()), 12, style::kTextMuted);
-  style::space(8);
-  show_step_list(app);
+  const ImVec2 steps_top = ImGui::GetCursorScreenPos();
+  {
+    a11y::Muted read_as_one;  // the indicator and the list are one text
+    style::label(step_indicator_text(index, titles.size()), 12, style::kTextMuted);
+    style::space(8);
+    show_step_list(app);
+  }
+  std::string steps_read = spoken_step_text(index, titles);
+  a11y::set_page(steps_read);
+  a11y::add_text(std::move(steps_read), spoken_step_list(titles), steps_top,
+                 ImGui::GetItemRectMax());
   style::space(16);
   ImGui::Separator();
   style::space(16);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "a11y/tree.h"
 #include "imgui_internal.h"
 #include "shell/fonts_data.h"
 
@@ -119,6 +120,7 @@ void label(std::string_view text, float size, ImU32 colour, Face face) {
   bool own_wrap = ImGui::GetCurrentWindow()->DC.TextWrapPos < 0.0f;
   if (own_wrap) ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  a11y::text(text);
   if (own_wrap) ImGui::PopTextWrapPos();
   if (colour) ImGui::PopStyleColor();
   ImGui::PopFont();
@@ -215,6 +217,7 @@ bool button(std::string_view label, ButtonStyle button_style, bool enabled,
   std::string id(label);
   bool clicked = ImGui::Button(id.c_str());
   if (!enabled) ImGui::EndDisabled();
+  if (!enabled) a11y::set_last_description(disabled_tooltip);
   ImGui::PopStyleColor(5);
   ImGui::PopStyleVar(3);
   ImGui::PopFont();

@@ -7,25 +7,27 @@
 #include <string_view>
 
 #include "imgui.h"
+#include "shell/palette.h"
 
 namespace kavro::style {
 
 // ---- Palette (opaque RGB) ----------------------------------------------------
-inline constexpr ImU32 rgb(int r, int g, int b) { return IM_COL32(r, g, b, 255); }
-inline constexpr ImU32 kTextDark = rgb(31, 31, 31);
-inline constexpr ImU32 kTextBody = rgb(74, 74, 74);
-inline constexpr ImU32 kTextMuted = rgb(107, 107, 107);
-inline constexpr ImU32 kTextFaint = rgb(163, 161, 157);
-inline constexpr ImU32 kAccent = rgb(59, 111, 214);
-inline constexpr ImU32 kAccentPressed = rgb(47, 92, 184);
-inline constexpr ImU32 kAccentTint = rgb(234, 240, 252);
-inline constexpr ImU32 kSuccess = rgb(74, 139, 111);
-inline constexpr ImU32 kWarning = rgb(199, 121, 26);
-inline constexpr ImU32 kDanger = rgb(199, 64, 47);
-inline constexpr ImU32 kBorder = rgb(231, 229, 226);
-inline constexpr ImU32 kStepPending = rgb(199, 196, 191);
-inline constexpr ImU32 kWindowBackground = rgb(250, 250, 249);
-inline constexpr ImU32 kWhite = rgb(255, 255, 255);
+// The colours in use (shell/palette.h: the wizard's own, or the system's
+// high-contrast ones).
+inline const ImU32& kTextDark = live_palette().text_dark;
+inline const ImU32& kTextBody = live_palette().text_body;
+inline const ImU32& kTextMuted = live_palette().text_muted;
+inline const ImU32& kTextFaint = live_palette().text_faint;
+inline const ImU32& kAccent = live_palette().accent;
+inline const ImU32& kAccentPressed = live_palette().accent_pressed;
+inline const ImU32& kAccentTint = live_palette().accent_tint;
+inline const ImU32& kSuccess = live_palette().success;
+inline const ImU32& kWarning = live_palette().warning;
+inline const ImU32& kDanger = live_palette().danger;
+inline const ImU32& kBorder = live_palette().border;
+inline const ImU32& kStepPending = live_palette().step_pending;
+inline const ImU32& kWindowBackground = live_palette().window_background;
+inline const ImU32& kWhite = live_palette().white;
 
 // ---- Fonts -------------------------------------------------------------------
 enum class Face { Regular, Strong, Italic, Mono };

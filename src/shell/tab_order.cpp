@@ -5,6 +5,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "a11y/tree.h"
 
 namespace kavro {
 namespace {
@@ -42,16 +43,22 @@ void take_tab_key() {
   g_target = ids[next];
 }
 
+void focus_control(unsigned int id) { g_target = id; }
+
 }  // namespace kavro
 
 // The toolkit calls these for every control it adds (built with
-// IMGUI_ENABLE_TEST_ENGINE); only the first records anything.
-void ImGuiTestEngineHook_ItemAdd(ImGuiContext* ctx, const ImRect&, ImGuiID id) {
+// IMGUI_ENABLE_TEST_ENGINE). Every control is also told to the screen
+// reader's tree (a11y/tree.h), the disabled ones too.
+void ImGuiTestEngineHook_ItemAdd(ImGuiContext* ctx, const ImRect& bounds, ImGuiID id) {
   ImGuiContext& g = *ctx;
-  if (g.LastItemData.InFlags & (ImGuiItemFlags_Disabled | ImGuiItemFlags_NoNav)) return;
   // Title bars and the toolkit's implicit window hold no controls of ours.
   if (!g.CurrentWindow || g.CurrentWindow->IsFallbackWindow || id == g.CurrentWindow->MoveId)
     return;
+  if (g.LastItemData.InFlags & ImGuiItemFlags_NoNav) return;
+  const bool disabled = (g.LastItemData.InFlags & ImGuiItemFlags_Disabled) != 0;
+  kavro::a11y::note_item(id, bounds, disabled);
+  if (disabled) return;
   if (std::find(kavro::g_this_frame.begin(), kavro::g_this_frame.end(), id) !=
       kavro::g_this_frame.end())
     return;
@@ -64,7 +71,10 @@ void ImGuiTestEngineHook_ItemAdd(ImGuiContext* ctx, const ImRect&, ImGuiID id) {
     g.NavDisableMouseHover = true;
   }
 }
-void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID, const char*, ImGuiItemStatusFlags) {}
+void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, const char* label,
+                                  ImGuiItemStatusFlags flags) {
+  kavro::a11y::note_item_info(id, label, flags);
+}
 // The toolkit declares this hook printf-like.
 void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}  // NOLINT(cert-dcl50-cpp)
 const char* ImGuiTestEngine_FindItemDebugLabel(ImGuiContext*, ImGuiID) { return nullptr; }

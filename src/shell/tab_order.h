@@ -16,4 +16,8 @@ void enable_tab_order();
 // control to focus during the coming frame. Call before every NewFrame.
 void take_tab_key();
 
+// Focuses the control `id` when the coming frame draws it, as Tab would
+// (with the focus highlight).
+void focus_control(unsigned int id);
+
 }  // namespace kavro
