@@ -414,6 +414,16 @@ Status delete_tree(const Path& dir) {
 
 // ---- Processes -------------------------------------------------------------
 
+// Whether the process under /proc/<pid> has ended and waits to be reaped.
+static bool is_zombie(const std::string& proc_dir) {
+  auto stat = read_file(proc_dir + "/stat", 4096);
+  if (!stat.ok()) return false;
+  // "pid (command name) S ...": the name may hold anything, the state
+  // follows its last ')'.
+  const size_t close = stat->rfind(')');
+  return close != std::string::npos && close + 2 < stat->size() && (*stat)[close + 2] == 'Z';
+}
+
 std::optional<std::vector<std::string>> running_executable_names() {
   DIR* proc = ::opendir("/proc");
   if (!proc) return std::nullopt;
@@ -433,7 +443,9 @@ std::optional<std::vector<std::string>> running_executable_names() {
       name = std::string(exe.substr(exe.rfind('/') + 1));
     } else if (errno == EACCES || errno == EPERM) {
       // Another user's process: its executable stays hidden, its short
-      // command name (the file name cut to 15 bytes) does not.
+      // command name (the file name cut to 15 bytes) does not. A process
+      // that has ended but is not yet reaped (state Z) runs no more.
+      if (is_zombie(base)) continue;
       auto comm = read_file(base + "/comm");
       if (!comm.ok()) continue;  // gone meanwhile
       name = comm.value();
