@@ -367,7 +367,22 @@ void check_navigation(IAccessible* acc, const std::vector<Item>& items, const It
 
 // ---- The two runs ----------------------------------------------------------
 
-void install(const std::string& program_dir) {
+// Sets a folder field through its accessible value, as a screen reader's
+// user types it, and waits until the page shows it.
+std::vector<Item> type_into(IAccessible* acc, const std::vector<Item>& page, const char* field_name,
+                            const std::string& folder) {
+  const Item& field = need(page, ROLE_SYSTEM_TEXT, field_name);
+  BSTR value = SysAllocString(wide(folder).c_str());
+  check(acc->put_accValue(child_var(field.child), value) == S_OK, "put_accValue failed");
+  SysFreeString(value);
+  return wait_until(acc, std::string("the typed folder of ") + field_name,
+                    [&](const std::vector<Item>& items) {
+                      const Item* f = find(items, ROLE_SYSTEM_TEXT, field_name);
+                      return f && f->value == folder;
+                    });
+}
+
+void install(const std::string& program_dir, const std::string& data_dir) {
   HWND hwnd = find_window();
   IAccessible* acc = client_of(hwnd);
 
@@ -395,14 +410,9 @@ void install(const std::string& program_dir) {
   for (const Item& it : page) browse += it.role == ROLE_SYSTEM_PUSHBUTTON && it.name == "Обзор…";
   check(browse == 2, "two \"Обзор…\" buttons");
 
-  BSTR value = SysAllocString(wide(program_dir).c_str());
-  check(acc->put_accValue(child_var(field.child), value) == S_OK, "put_accValue failed");
-  SysFreeString(value);
-  page = wait_until(acc, "the typed program folder", [&](const std::vector<Item>& items) {
-    const Item* f = find(items, ROLE_SYSTEM_TEXT, "Папка программы:");
-    return f && f->value == program_dir;
-  });
-  dump("Установка: Готово (папка введена)", page);
+  page = type_into(acc, page, "Папка программы:", program_dir);
+  page = type_into(acc, page, "Данные CRM:", data_dir);
+  dump("Установка: Готово (папки введены)", page);
 
   press(acc, page, ROLE_SYSTEM_PUSHBUTTON, "Установить");
   page = wait_page(acc, "Шаг 4 из 4: Завершение", 60000);
@@ -497,7 +507,7 @@ void watch(int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) fail("usage: msaa_client install|remove DUMP [PROGRAM_DIR] | watch SECONDS");
+  if (argc < 3) fail("usage: msaa_client install|remove DUMP [PROGRAM_DIR DATA_DIR] | watch SECONDS");
   std::string run = argv[1];
   if (run == "watch") {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -507,8 +517,8 @@ int main(int argc, char** argv) {
   g_dump = std::fopen(argv[2], "ab");
   if (!g_dump) fail(std::string("cannot write ") + argv[2]);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (run == "install" && argc >= 4) {
-    install(argv[3]);
+  if (run == "install" && argc >= 5) {
+    install(argv[3], argv[4]);
   } else if (run == "remove") {
     remove();
   } else {

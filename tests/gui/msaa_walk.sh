@@ -3,8 +3,9 @@
 # Xvfb: a test client (msaa_client.exe, a second process) speaks Microsoft
 # Active Accessibility alone (no mouse, no screenshots) through two runs on
 # one throwaway profile:
-#   1. first installation into a program folder set through the field's
-#      accessible value, with the Tab focus announcements checked;
+#   1. first installation into a program folder and a data folder set
+#      through the fields' accessible values, with the Tab focus
+#      announcements checked;
 #   2. full removal.
 # After each run the files on disk are checked. What a screen reader reads on
 # every page is written to BUILD_DIR/windows/msaa-tree.txt.
@@ -26,7 +27,7 @@ trap cleanup EXIT
 
 P="$work/profile"
 PROG="$P/Apps/Kavro CRM"  # typed into the field by the client
-DATA="$P/AppData/Roaming/ru.dalvo-crm.app"
+DATA="$P/CRM/ru.dalvo-crm.app"        # typed into the field as well
 LNK="$P/Desktop/Kavro CRM.lnk"
 
 client() {  # run, arguments...
@@ -40,7 +41,7 @@ gui_make_profile "$work"
 
 # 1. First installation.
 gui_start_wizard windows
-client install "$(gui_winpath "$dump")" "$(gui_winpath "$PROG")" \
+client install "$(gui_winpath "$dump")" "$(gui_winpath "$PROG")" "$(gui_winpath "$DATA")" \
   || gui_fail "run 1: the screen reader could not install (see $PROFILE_ROOT/wizard.log)"
 gui_wait_gone "$APP_PID" 20 || gui_fail "run 1: the wizard did not end after «Готово»"
 for f in dalvo-crm.exe KavroCRM.ico kavro-crm.paths; do
@@ -48,6 +49,8 @@ for f in dalvo-crm.exe KavroCRM.ico kavro-crm.paths; do
 done
 [ -f "$LNK" ] || gui_fail "run 1: the desktop shortcut is missing"
 [ ! -e "$P/AppData/Local/Programs/KavroCRM" ] || gui_fail "run 1: installed into the default folder"
+[ "$(cat "$PROG/kavro-crm.paths")" = "$(gui_winpath "$DATA")" ] \
+  || gui_fail "run 1: the paths file does not name the typed data folder"
 
 # The application has run and made its data.
 mkdir -p "$DATA"
