@@ -84,6 +84,10 @@ TEST(ClassifyFailureTest, FirstMatchingRuleDecides) {
       {"запись программы: x (os error 53)", kFallback},
       {"запись программы: x (os error 32)", 1},
       {"запись программы: x (os error 321)", kFallback},
+      // A code at the very end of the text (a fuzzing finding: the match
+      // must not depend on what follows it, only on whether a digit does).
+      {"запись программы: os error 5", 2},
+      {"запись программы: os error 55", kFallback},
       {"запись иконки: x (os error 1125)", kFallback},
       {"запись иконки: x (os error 112)", 3},
       {"не удалось удалить копию в \"C:\\os error 53\": x (os error 5)", 2},  // a later whole one

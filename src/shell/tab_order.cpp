@@ -50,14 +50,14 @@ void focus_control(unsigned int id) { g_target = id; }
 // The toolkit calls these for every control it adds (built with
 // IMGUI_ENABLE_TEST_ENGINE). Every control is also told to the screen
 // reader's tree (a11y/tree.h), the disabled ones too.
-void ImGuiTestEngineHook_ItemAdd(ImGuiContext* ctx, const ImRect& bounds, ImGuiID id) {
+void ImGuiTestEngineHook_ItemAdd(ImGuiContext* ctx, const ImRect& bb, ImGuiID id) {
   ImGuiContext& g = *ctx;
   // Title bars and the toolkit's implicit window hold no controls of ours.
   if (!g.CurrentWindow || g.CurrentWindow->IsFallbackWindow || id == g.CurrentWindow->MoveId)
     return;
   if (g.LastItemData.InFlags & ImGuiItemFlags_NoNav) return;
   const bool disabled = (g.LastItemData.InFlags & ImGuiItemFlags_Disabled) != 0;
-  kavro::a11y::note_item(id, bounds, disabled);
+  kavro::a11y::note_item(id, bb, disabled);
   if (disabled) return;
   if (std::find(kavro::g_this_frame.begin(), kavro::g_this_frame.end(), id) !=
       kavro::g_this_frame.end())

@@ -56,8 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(rule_of(classify_failure(text::to_lower(detail))) == rule);
 
-  if (cut != std::string_view::npos && text::is_valid_utf8(input.substr(cut + 1))) {
-    const std::string longer = std::string(detail) + std::string(input.substr(cut + 1));
+  // Text appended keeps every match, so the rule can only move to an earlier
+  // one; except digits right after the end, which make another error code
+  // ("os error 5" then "3" is "os error 53").
+  const std::string_view extra = cut == std::string_view::npos ? "" : input.substr(cut + 1);
+  const bool number_goes_on = !extra.empty() && extra.front() >= '0' && extra.front() <= '9';
+  if (cut != std::string_view::npos && !number_goes_on && text::is_valid_utf8(extra)) {
+    const std::string longer = std::string(detail) + std::string(extra);
     if (text::is_valid_utf8(detail)) FUZZ_CHECK(rule_of(classify_failure(longer)) <= rule);
   }
   return 0;
