@@ -1,5 +1,8 @@
 // The DejaVu fonts carried inside the executable image (regular, bold,
-// oblique, monospace), loaded by the toolkit from memory.
+// oblique, monospace), loaded by the toolkit from memory. They travel as one
+// zstd frame, decompressed on the first call into memory that lives until
+// the process ends. Any thread may call. A face is empty when the frame in
+// the image is damaged.
 #pragma once
 
 #include <cstddef>
