@@ -67,7 +67,7 @@ for kind in linux windows; do
   : > "$work/$kind.all"
   for _ in $(seq 1 "$RUNS"); do traced_run "$kind" >> "$work/$kind.all"; done
   echo "== $kind build: median ms from process start to the end of each phase ($RUNS runs)"
-  for phase in main window gl_context fonts toolkit survey font_atlas first_frame; do
+  for phase in main window gl_context helpers fonts toolkit survey renderer first_frame; do
     printf '  %-12s %s\n' "$phase" "$(awk -v p="$phase" '$1 == p {print $2}' "$work/$kind.all" | median)"
   done
 done

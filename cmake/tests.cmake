@@ -96,6 +96,7 @@ endif()
 # the window's polling), for the ThreadSanitizer build (scripts/build.sh tsan).
 if(KAVRO_TSAN)
   add_executable(kavro_thread_tests tests/worker_channel_test.cpp tests/update_test.cpp
+                 tests/startup_work_test.cpp
                  ${KAVRO_TEST_SUPPORT})
   target_include_directories(kavro_thread_tests PRIVATE tests src)
   target_link_libraries(kavro_thread_tests PRIVATE kavro_ui kavro_logic ${KAVRO_GTEST})

@@ -1,11 +1,14 @@
 // Kavro CRM Setup: the entry point.
 //
 // The story of a run:
-//   1. Window:   decode the logo for the window icon, open the main window.
-//   2. Toolkit:  start Dear ImGui (no settings file), load the fonts for the
-//                monitor's DPI, start the back ends, apply the style, build
-//                the application object (which surveys the computer).
-//   3. Loop:     wait for input (or keep drawing while a job runs), remake
+//   1. Window:   open the main window while helper threads survey the
+//                computer, decode the logo and rasterise the fonts for the
+//                expected DPI (and, on Windows, load the OpenGL driver).
+//   2. Toolkit:  start Dear ImGui (no settings file) on that font atlas,
+//                start the back ends, apply the style, take the surveyed
+//                application object and upload the logo.
+//   3. Loop:     the logo becomes the window's icon after the first frame;
+//                wait for input (or keep drawing while a job runs), remake
 //                the fonts when the window moved to a monitor of another
 //                scale, run one frame, render; until the window closes.
 //   4. Shutdown: stop the back ends, close the window, exit with status 0.
@@ -23,6 +26,7 @@
 #include "shell/app.h"
 #include "shell/frame_wait.h"
 #include "shell/logo.h"
+#include "shell/startup_work.h"
 #include "shell/style.h"
 #include "shell/tab_order.h"
 #include "shell/update.h"
@@ -39,9 +43,10 @@ int fail(const std::string& why) {
 int main() {
   using namespace kavro;
 
-  // 1. Window.
+  // 1. Window. What the first frame needs besides the window (the survey,
+  //    the logo, the fonts' atlas) is made on helper threads meanwhile.
   startup::mark("main");
-  std::optional<RgbaImage> icon = decode_png(payload::logo_png());
+  StartupWork early_work(expected_dpi_scale(), warm_up_graphics);
   WindowOptions options;
   options.title = "Установка Kavro CRM";
   options.app_name = "Kavro CRM Setup";
@@ -49,19 +54,24 @@ int main() {
   options.height = 640;
   options.min_width = 560;
   options.min_height = 580;
-  options.icon = icon ? &*icon : nullptr;
   Result<std::unique_ptr<MainWindow>> opened = open_main_window(options);
   if (!opened.ok()) return fail(opened.failure());
   std::unique_ptr<MainWindow> window = std::move(opened).value();
-  icon.reset();
+  StartupResults early = early_work.take();
+  startup::mark("helpers");
 
-  // 2. Toolkit.
-  ImGui::CreateContext();
+  // 2. Toolkit, on the atlas made early (made anew when the window opened on
+  //    a monitor of another scale than expected).
+  ImGui::CreateContext(early.atlas.get());
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is saved between runs
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-  style::load_fonts(io, window->dpi_scale());
+  if (window->dpi_scale() != early.scale) {
+    style::load_fonts(io, window->dpi_scale());
+  } else {
+    style::use_loaded_fonts(io);
+  }
   startup::mark("fonts");
   if (!window->init_toolkit()) {
     window->shutdown();
@@ -71,7 +81,8 @@ int main() {
   enable_tab_order();
   style::apply_style();
   startup::mark("toolkit");
-  InstallerApp app = create_installer_app();
+  InstallerApp app = std::move(early.app);
+  if (early.logo) app.logo = upload_texture(*early.logo);
   startup::mark("survey");
 
   // 3. Loop.
@@ -86,8 +97,8 @@ int main() {
       ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     window->new_frame();
-    // The first frame builds the font atlas and the renderer's objects.
-    if (first_frame) startup::mark("font_atlas");
+    // The first frame makes the renderer's objects (shaders, font texture).
+    if (first_frame) startup::mark("renderer");
     take_tab_key();
     ImGui::NewFrame();
     update(app, ui, upload_texture);
@@ -96,6 +107,10 @@ int main() {
     if (first_frame) {
       first_frame = false;
       startup::mark("first_frame");
+      // The window's icon once the page is on screen: a picture this large
+      // takes Wine's X11 driver about half a second to hand over.
+      if (early.logo) window->set_icon(*early.logo);
+      early.logo.reset();
       if (startup::end_after_first_frame()) ui.close_requested = true;
     }
     if (ui.close_requested) window->close();

@@ -15,11 +15,10 @@
 namespace kavro {
 
 struct WindowOptions {
-  std::string title;         // UTF-8
-  std::string app_name;      // given to the toolkit (window class, WM_CLASS)
+  std::string title;                  // UTF-8
+  std::string app_name;               // given to the toolkit (window class, WM_CLASS)
   int width = 0, height = 0;          // initial inner size, logical pixels
   int min_width = 0, min_height = 0;  // minimum inner size, logical pixels
-  const RgbaImage* icon = nullptr;    // null or empty: no icon
 };
 
 class MainWindow {
@@ -33,6 +32,9 @@ class MainWindow {
   virtual bool take_scale_change() = 0;
   // HWND on Windows, null elsewhere.
   virtual void* native_handle() const = 0;
+  // Gives the window this picture as its icon (title bar, task bar). An
+  // empty picture, or one the system refuses, leaves it without.
+  virtual void set_icon(const RgbaImage& icon) = 0;
 
   // Starts the toolkit's platform and OpenGL 3 renderer back ends for this
   // window (the ImGui context must exist). False when they cannot start.
@@ -49,6 +51,17 @@ class MainWindow {
   // Shuts the back ends down and destroys the window.
   virtual void shutdown() = 0;
 };
+
+// The scale factor the main window will most likely have (the primary
+// monitor's), known before the window exists, so that work that depends on
+// it can start early. Window thread, before open_main_window.
+float expected_dpi_scale();
+
+// Loads the OpenGL driver ahead of the window, so that the window's context
+// is made sooner (Windows: the driver and its pixel formats; GLFW: nothing,
+// its context comes with the window). Any thread, also while the window
+// thread opens the window; errors are left to open_main_window to report.
+void warm_up_graphics();
 
 // Opens the main window, centred on the screen. Failure: why the GUI cannot
 // start (no window, no OpenGL context).

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
@@ -30,9 +30,8 @@ std::vector<int> g_pressed_in_batch;
 
 void on_key(GLFWwindow* w, int key, int scancode, int action, int mods) {
   if (action == GLFW_PRESS) g_pressed_in_batch.push_back(key);
-  if (action == GLFW_RELEASE &&
-      std::find(g_pressed_in_batch.begin(), g_pressed_in_batch.end(), key) !=
-          g_pressed_in_batch.end()) {
+  if (action == GLFW_RELEASE && std::find(g_pressed_in_batch.begin(), g_pressed_in_batch.end(),
+                                          key) != g_pressed_in_batch.end()) {
     g_held_releases.push_back({key, scancode, mods});
     return;
   }
@@ -43,11 +42,24 @@ void begin_event_batch(GLFWwindow* w) {
   g_pressed_in_batch.clear();
   std::vector<HeldRelease> held;
   held.swap(g_held_releases);
-  for (const HeldRelease& r : held) ImGui_ImplGlfw_KeyCallback(w, r.key, r.scancode, GLFW_RELEASE, r.mods);
+  for (const HeldRelease& r : held)
+    ImGui_ImplGlfw_KeyCallback(w, r.key, r.scancode, GLFW_RELEASE, r.mods);
 }
 void on_glfw_error(int code, const char* description) {
-  g_glfw_error = std::string(description ? description : "") + " (GLFW error " +
-                 std::to_string(code) + ")";
+  g_glfw_error =
+      std::string(description ? description : "") + " (GLFW error " + std::to_string(code) + ")";
+}
+
+// The primary monitor's content scale; 1 without a monitor or with a
+// value no monitor has. GLFW must be initialised.
+float primary_monitor_scale() {
+  float scale = 1.0f;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+    float sx = 1.0f, sy = 1.0f;
+    glfwGetMonitorContentScale(monitor, &sx, &sy);
+    if (sx > 0.5f && sx < 8.0f) scale = sx;
+  }
+  return scale;
 }
 
 class GlfwWindow final : public MainWindow {
@@ -56,6 +68,11 @@ class GlfwWindow final : public MainWindow {
   ~GlfwWindow() override { shutdown(); }
 
   float dpi_scale() const override { return scale_; }
+  void set_icon(const RgbaImage& icon) override {
+    if (icon.width <= 0 || icon.pixels.empty()) return;
+    GLFWimage image{icon.width, icon.height, const_cast<unsigned char*>(icon.pixels.data())};
+    glfwSetWindowIcon(window_, 1, &image);
+  }
   bool take_scale_change() override {
     float sx = scale_, sy = scale_;
     glfwGetWindowContentScale(window_, &sx, &sy);
@@ -144,16 +161,19 @@ class GlfwWindow final : public MainWindow {
 
 }  // namespace
 
+float expected_dpi_scale() {
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) return 1.0f;  // open_main_window reports why
+  return primary_monitor_scale();
+}
+
+void warm_up_graphics() {}
+
 Result<std::unique_ptr<MainWindow>> open_main_window(const WindowOptions& o) {
   glfwSetErrorCallback(on_glfw_error);
   if (!glfwInit()) return Result<std::unique_ptr<MainWindow>>::fail("GLFW: " + g_glfw_error);
-  float scale = 1.0f;
+  const float scale = primary_monitor_scale();
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-  if (monitor) {
-    float sx = 1.0f, sy = 1.0f;
-    glfwGetMonitorContentScale(monitor, &sx, &sy);
-    if (sx > 0.5f && sx < 8.0f) scale = sx;
-  }
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
@@ -178,11 +198,6 @@ Result<std::unique_ptr<MainWindow>> open_main_window(const WindowOptions& o) {
       glfwGetMonitorPos(monitor, &mx, &my);
       glfwSetWindowPos(win, mx + (mode->width - w) / 2, my + (mode->height - h) / 2);
     }
-  }
-  if (o.icon && o.icon->width > 0 && !o.icon->pixels.empty()) {
-    GLFWimage image{o.icon->width, o.icon->height,
-                    const_cast<unsigned char*>(o.icon->pixels.data())};
-    glfwSetWindowIcon(win, 1, &image);
   }
   startup::mark("window");
   glfwMakeContextCurrent(win);

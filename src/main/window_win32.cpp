@@ -11,8 +11,8 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_win32.h"
-#include "main/startup_marks.h"
 #include "main/accessible_win32.h"
+#include "main/startup_marks.h"
 #include "main/system_colours_win32.h"
 #include "main/window.h"
 #include "platform/text.h"
@@ -98,6 +98,16 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+PIXELFORMATDESCRIPTOR wanted_pixel_format() {
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.nSize = sizeof(pfd);
+  pfd.nVersion = 1;
+  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = 32;
+  return pfd;
+}
+
 HICON icon_from_rgba(const RgbaImage& img) {
   BITMAPV5HEADER bi{};
   bi.bV5Size = sizeof(bi);
@@ -112,8 +122,8 @@ HICON icon_from_rgba(const RgbaImage& img) {
   bi.bV5AlphaMask = 0xFF000000;
   void* bits = nullptr;
   HDC dc = GetDC(nullptr);
-  HBITMAP color = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS,
-                                   &bits, nullptr, 0);
+  HBITMAP color =
+      CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
   ReleaseDC(nullptr, dc);
   if (!color) return nullptr;
   auto* out = static_cast<unsigned char*>(bits);
@@ -155,13 +165,22 @@ bool is_press(UINT message) {
 
 class Win32Window final : public MainWindow {
  public:
-  Win32Window(HWND hwnd, HDC dc, HGLRC gl, HICON icon)
-      : hwnd_(hwnd), dc_(dc), gl_(gl), icon_(icon) {}
+  Win32Window(HWND hwnd, HDC dc, HGLRC gl) : hwnd_(hwnd), dc_(dc), gl_(gl) {}
   ~Win32Window() override { shutdown(); }
 
   float dpi_scale() const override { return window_scale(hwnd_); }
   bool take_scale_change() override { return std::exchange(g_scale_changed, false); }
   void* native_handle() const override { return hwnd_; }
+
+  void set_icon(const RgbaImage& image) override {
+    if (image.width <= 0 || image.pixels.empty()) return;
+    HICON icon = icon_from_rgba(image);
+    if (!icon) return;
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    if (icon_) DestroyIcon(icon_);
+    icon_ = icon;
+  }
 
   bool init_toolkit() override {
     if (!ImGui_ImplWin32_Init(hwnd_)) return false;
@@ -276,7 +295,7 @@ class Win32Window final : public MainWindow {
   HWND hwnd_;
   HDC dc_;
   HGLRC gl_;
-  HICON icon_;
+  HICON icon_ = nullptr;
   bool win32_backend_ = false;
   bool gl_backend_ = false;
   int settle_frames_ = 2;
@@ -286,6 +305,18 @@ class Win32Window final : public MainWindow {
 using Opened = Result<std::unique_ptr<MainWindow>>;
 
 }  // namespace
+
+float expected_dpi_scale() { return window_scale(nullptr); }
+
+void warm_up_graphics() {
+  // Choosing a pixel format on the screen loads the driver and lists its
+  // formats; the window's own choice then finds them ready.
+  HDC screen = GetDC(nullptr);
+  if (!screen) return;
+  PIXELFORMATDESCRIPTOR pfd = wanted_pixel_format();
+  ChoosePixelFormat(screen, &pfd);
+  ReleaseDC(nullptr, screen);
+}
 
 Opened open_main_window(const WindowOptions& o) {
   HINSTANCE inst = GetModuleHandleW(nullptr);
@@ -325,22 +356,8 @@ Opened open_main_window(const WindowOptions& o) {
   int y = work.top + ((work.bottom - work.top) - outer.cy) / 2;
   SetWindowPos(hwnd, nullptr, x, y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 
-  HICON icon = nullptr;
-  if (o.icon && o.icon->width > 0 && !o.icon->pixels.empty()) {
-    icon = icon_from_rgba(*o.icon);
-    if (icon) {
-      SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-      SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    }
-  }
-
   HDC dc = GetDC(hwnd);
-  PIXELFORMATDESCRIPTOR pfd{};
-  pfd.nSize = sizeof(pfd);
-  pfd.nVersion = 1;
-  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  pfd.iPixelType = PFD_TYPE_RGBA;
-  pfd.cColorBits = 32;
+  PIXELFORMATDESCRIPTOR pfd = wanted_pixel_format();
   int format = ChoosePixelFormat(dc, &pfd);
   if (format == 0 || !SetPixelFormat(dc, format, &pfd)) {
     DestroyWindow(hwnd);
@@ -359,7 +376,7 @@ Opened open_main_window(const WindowOptions& o) {
   }
   ShowWindow(hwnd, SW_SHOWNORMAL);
   UpdateWindow(hwnd);
-  return std::unique_ptr<MainWindow>(new Win32Window(hwnd, dc, gl, icon));
+  return std::unique_ptr<MainWindow>(new Win32Window(hwnd, dc, gl));
 }
 
 }  // namespace kavro

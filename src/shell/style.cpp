@@ -1,8 +1,8 @@
 #include "shell/style.h"
 
 #include <algorithm>
-#include <string>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "a11y/tree.h"
@@ -41,9 +41,9 @@ ImVec4 to_vec4(ImU32 c) { return ImGui::ColorConvertU32ToFloat4(c); }
 
 }  // namespace
 
-void load_fonts(ImGuiIO& io, float scale) {
+void add_fonts(ImFontAtlas& atlas, float scale) {
   g_scale = scale > 0.0f ? scale : 1.0f;
-  io.Fonts->Clear();
+  atlas.Clear();
   loaded().clear();
   const FaceSizes faces[] = {
       {Face::Regular, fonts_data::regular, {kPlainSize, 8, 10, 11, 12, 13}},
@@ -53,19 +53,30 @@ void load_fonts(ImGuiIO& io, float scale) {
   };
   for (const FaceSizes& f : faces) {
     std::span<const std::byte> bytes = f.data();
+    if (bytes.empty()) continue;  // a damaged image: the toolkit's own font stands in
     for (float size : f.sizes) {
       ImFontConfig cfg;
-      cfg.FontDataOwnedByAtlas = false;  // the bytes are constant data of the image
+      cfg.FontDataOwnedByAtlas = false;  // the bytes live as long as the process
       cfg.OversampleH = 2;
       cfg.OversampleV = 1;
       cfg.PixelSnapH = true;
-      ImFont* font = io.Fonts->AddFontFromMemoryTTF(
-          const_cast<std::byte*>(bytes.data()), static_cast<int>(bytes.size()),
-          std::round(size * g_scale), &cfg, kGlyphRanges);
+      ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<std::byte*>(bytes.data()),
+                                                static_cast<int>(bytes.size()),
+                                                std::round(size * g_scale), &cfg, kGlyphRanges);
       loaded().push_back({f.face, size, font});
     }
   }
-  io.FontDefault = font(Face::Regular, kPlainSize);
+  if (loaded().empty()) atlas.AddFontDefault();
+}
+
+void load_fonts(ImGuiIO& io, float scale) {
+  add_fonts(*io.Fonts, scale);
+  use_loaded_fonts(io);
+}
+
+void use_loaded_fonts(ImGuiIO& io) {
+  // Without fonts of its own the toolkit takes the first of the atlas.
+  io.FontDefault = loaded().empty() ? nullptr : font(Face::Regular, kPlainSize);
 }
 
 ImFont* font(Face face, float size) {
@@ -225,7 +236,8 @@ bool button(std::string_view label, ButtonStyle button_style, bool enabled,
   if (!enabled && !disabled_tooltip.empty() &&
       ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
     ImGui::BeginTooltip();
-    ImGui::TextUnformatted(disabled_tooltip.data(), disabled_tooltip.data() + disabled_tooltip.size());
+    ImGui::TextUnformatted(disabled_tooltip.data(),
+                           disabled_tooltip.data() + disabled_tooltip.size());
     ImGui::EndTooltip();
   }
   return clicked && enabled;

@@ -1,7 +1,8 @@
 // The look shared by every page: palette, fonts and text sizes, the style
 // adjustments, the card panel and the three button styles.
 //
-// Window thread only (the toolkit's context is not thread-safe).
+// Window thread only (the toolkit's context is not thread-safe), except
+// add_fonts before the context exists.
 #pragma once
 
 #include <string_view>
@@ -34,11 +35,17 @@ enum class Face { Regular, Strong, Italic, Mono };
 // The size of "plain" text: the default font of the window.
 inline constexpr float kPlainSize = 14.0f;
 
-// Adds the embedded fonts to the context's atlas at every size the pages use,
-// multiplied by `scale` (the monitor's DPI factor), with the Latin, Cyrillic
-// and punctuation glyphs the texts need. The regular face at kPlainSize
-// becomes the default font.
+// Replaces what `atlas` holds with the embedded fonts at every size the pages
+// use, multiplied by `scale` (the monitor's DPI factor), with the Latin,
+// Cyrillic and punctuation glyphs the texts need, and makes them the fonts
+// that font() and scale() answer with. Needs no toolkit context, so it may
+// run on a helper thread before the context exists, while nothing else uses
+// the atlas or the fonts of this header.
+void add_fonts(ImFontAtlas& atlas, float scale);
+// add_fonts on the context's atlas, then use_loaded_fonts.
 void load_fonts(ImGuiIO& io, float scale);
+// Makes the regular face at kPlainSize the context's default font.
+void use_loaded_fonts(ImGuiIO& io);
 // The font of that face and logical size (the nearest loaded size).
 ImFont* font(Face face, float size);
 // The DPI factor the fonts were loaded with; logical sizes are multiplied by it.
