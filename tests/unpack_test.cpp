@@ -51,16 +51,39 @@ TEST(Sha256, KnownDigestsWhateverThePieces) {
       {std::string(1000000, 'a'),
        "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const Case& c : cases) {
-    for (std::size_t piece : {std::size_t{1}, std::size_t{55}, std::size_t{63}, std::size_t{64},
-                              std::size_t{65}, c.input.size() + 1}) {
-      if (piece == 1 && c.input.size() > 1000) continue;
-      Sha256 h;
-      for (std::size_t at = 0; at < c.input.size(); at += piece) {
-        h.update(bytes(std::string_view(c.input).substr(at, piece)));
+  // Both ways of computing it: the processor's SHA instructions (where it
+  // has them) and the portable code.
+  for (bool hardware : {true, false}) {
+    for (const Case& c : cases) {
+      for (std::size_t piece : {std::size_t{1}, std::size_t{55}, std::size_t{63}, std::size_t{64},
+                                std::size_t{65}, std::size_t{4096}, c.input.size() + 1}) {
+        if (piece == 1 && c.input.size() > 1000) continue;
+        Sha256 h(hardware);
+        for (std::size_t at = 0; at < c.input.size(); at += piece) {
+          h.update(bytes(std::string_view(c.input).substr(at, piece)));
+        }
+        EXPECT_EQ(hex(h.finish()), c.digest)
+            << c.input.size() << " bytes in pieces of " << piece << (hardware ? "" : ", portable");
       }
-      EXPECT_EQ(hex(h.finish()), c.digest) << c.input.size() << " bytes in pieces of " << piece;
     }
+  }
+}
+
+TEST(Sha256, ProcessorInstructionsAgreeWithThePortableCode) {
+  if (!Sha256::hardware_available()) GTEST_SKIP() << "no SHA instructions on this processor";
+  std::string data;
+  std::uint32_t x = 2463534242u;  // xorshift: varied bytes, the same every run
+  for (int i = 0; i < 5000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    data += static_cast<char>(x & 0xFF);
+  }
+  for (std::size_t length = 0; length <= data.size(); length += length < 200 ? 1 : 97) {
+    Sha256 fast(true), portable(false);
+    fast.update(bytes(std::string_view(data).substr(0, length)));
+    portable.update(bytes(std::string_view(data).substr(0, length)));
+    ASSERT_EQ(hex(fast.finish()), hex(portable.finish())) << length << " bytes";
   }
 }
 

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define KAVRO_SHA_NI 1
+#endif
+
 namespace kavro {
 namespace {
 
@@ -19,13 +25,87 @@ constexpr std::uint32_t kRound[64] = {
 
 constexpr std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
+#ifdef KAVRO_SHA_NI
+bool cpu_has_sha_extensions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const bool sse41 = (c & (1u << 19)) != 0, ssse3 = (c & (1u << 9)) != 0;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return sse41 && ssse3 && (b & (1u << 29)) != 0;
+}
+
+// The x86 SHA extensions: the state as the two registers ABEF and CDGH,
+// four rounds per pair of sha256rnds2, the message schedule by sha256msg1
+// and sha256msg2.
+__attribute__((target("sha,sse4.1,ssse3"))) void compress_with_sha_extensions(
+    std::uint32_t* state, const std::uint8_t* data, std::size_t blocks) {
+  const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
+  __m128i state1 =
+      _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
+  __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);  // ABEF
+  state1 = _mm_blend_epi16(state1, tmp, 0xF0);       // CDGH
+  for (; blocks > 0; --blocks, data += 64) {
+    const __m128i abef = state0, cdgh = state1;
+    __m128i w[4];
+#pragma GCC unroll 16
+    for (int g = 0; g < 16; ++g) {
+      __m128i words;
+      if (g < 4) {
+        words = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * g)),
+                                 byte_swap);
+      } else {
+        // W[4g..4g+3] from the sixteen words before them.
+        words =
+            _mm_sha256msg2_epu32(_mm_add_epi32(_mm_sha256msg1_epu32(w[g % 4], w[(g + 1) % 4]),
+                                               _mm_alignr_epi8(w[(g + 3) % 4], w[(g + 2) % 4], 4)),
+                                 w[(g + 3) % 4]);
+      }
+      w[g % 4] = words;
+      __m128i msg =
+          _mm_add_epi32(words, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * g)));
+      state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
+      state0 = _mm_sha256rnds2_epu32(state0, state1, _mm_shuffle_epi32(msg, 0x0E));
+    }
+    state0 = _mm_add_epi32(state0, abef);
+    state1 = _mm_add_epi32(state1, cdgh);
+  }
+  tmp = _mm_shuffle_epi32(state0, 0x1B);        // FEBA
+  state1 = _mm_shuffle_epi32(state1, 0xB1);     // DCHG
+  state0 = _mm_blend_epi16(tmp, state1, 0xF0);  // DCBA
+  state1 = _mm_alignr_epi8(state1, tmp, 8);     // HGFE
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), state0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), state1);
+}
+#endif
+
 }  // namespace
 
-Sha256::Sha256()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+bool Sha256::hardware_available() {
+#ifdef KAVRO_SHA_NI
+  static const bool available = cpu_has_sha_extensions();
+  return available;
+#else
+  return false;
+#endif
+}
 
-void Sha256::compress(const std::uint8_t* block) {
+Sha256::Sha256(bool use_hardware)
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      hardware_(use_hardware && hardware_available()) {}
+
+void Sha256::compress(const std::uint8_t* data, std::size_t blocks) {
+#ifdef KAVRO_SHA_NI
+  if (hardware_) {
+    compress_with_sha_extensions(state_.data(), data, blocks);
+    return;
+  }
+#endif
+  for (; blocks > 0; --blocks, data += 64) compress_portable(data);
+}
+
+void Sha256::compress_portable(const std::uint8_t* block) {
   std::uint32_t w[64];
   for (int i = 0; i < 16; ++i) {
     w[i] = static_cast<std::uint32_t>(block[4 * i]) << 24 |
@@ -73,10 +153,13 @@ void Sha256::update(std::span<const std::byte> bytes) {
     p += take;
     n -= take;
     if (block_used_ < block_.size()) return;
-    compress(block_.data());
+    compress(block_.data(), 1);
     block_used_ = 0;
   }
-  for (; n >= block_.size(); p += block_.size(), n -= block_.size()) compress(p);
+  const std::size_t blocks = n / block_.size();
+  compress(p, blocks);
+  p += blocks * block_.size();
+  n -= blocks * block_.size();
   std::memcpy(block_.data(), p, n);
   block_used_ = n;
 }
@@ -86,12 +169,12 @@ Sha256Digest Sha256::finish() {
   block_[block_used_++] = 0x80;
   if (block_used_ > 56) {
     std::memset(block_.data() + block_used_, 0, block_.size() - block_used_);
-    compress(block_.data());
+    compress(block_.data(), 1);
     block_used_ = 0;
   }
   std::memset(block_.data() + block_used_, 0, 56 - block_used_);
   for (int i = 0; i < 8; ++i) block_[56 + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
-  compress(block_.data());
+  compress(block_.data(), 1);
   Sha256Digest out{};
   for (int i = 0; i < 8; ++i) {
     for (int j = 0; j < 4; ++j)
