@@ -75,7 +75,17 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The part of the job that is computation alone: decompressing the
+  // executable and taking its digest, with nothing written.
+  std::vector<double> unpack_only;
+  for (int i = 0; i < runs; ++i) {
+    Clock::time_point start = Clock::now();
+    Status st = unpack_to(exe, [](std::span<const std::byte>) { return Status::success(); });
+    unpack_only.push_back(ms_since(start));
+    if (!st.ok()) return 1;
+  }
   print("install job (first installation)", install);
+  print("  of it: decompression and digest", unpack_only);
   print("plain copy of the executable's bytes", copy);
   return 0;
 }

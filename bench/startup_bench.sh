@@ -55,10 +55,10 @@ window_time() {
       t=$(now_ms); break
     fi
   done
+  # Only the program ends: Wine's own processes stay warm for the next run,
+  # as they do between the traced runs.
   kill "$pid" 2>/dev/null || true
-  "${wine_env[@]}" wineserver -k 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  "${wine_env[@]}" wineserver -p || true
   [ -z "$t" ] || echo $((t - t0))
 }
 
@@ -101,6 +101,11 @@ NSI
     window_time "NSIS peer" "${wine_env[@]}" wine "$work/peer-lzma.exe" >> "$work/nsis.all"
   done
   echo "== NSIS peer (LZMA, non-silent): median ms until its window is visible: $(median < "$work/nsis.all")"
+  : > "$work/setup.all"
+  for _ in $(seq 1 "$RUNS"); do
+    window_time "Kavro CRM" "${wine_env[@]}" wine "$BUILD/windows/KavroCRM-Setup-1.0.8.exe" >> "$work/setup.all"
+  done
+  echo "== setup executable, measured the same way: median ms until its window is visible: $(median < "$work/setup.all")"
   for comp in lzma stored; do
     : > "$work/install-$comp.all"
     for i in $(seq 1 "$RUNS"); do
