@@ -12,10 +12,11 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:?usage: run.sh FUZZ_BUILD_DIR [SECONDS_PER_TARGET]}"
 budget="${2:-25}"
-status=0
-summary=()
-for exe in "$build"/fuzzers/*_fuzz; do
-  [ -x "$exe" ] || continue
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+# One target: prints its summary line; status 1 on a finding.
+fuzz_one() {  # exe
+  local exe="$1" name seeds work findings log rc last execs speed cov line
   name="$(basename "$exe" _fuzz)"
   seeds="$here/corpus/$name"
   work="$build/corpus/$name"
@@ -23,7 +24,7 @@ for exe in "$build"/fuzzers/*_fuzz; do
   log="$build/logs/$name.log"
   rm -rf "$findings"  # those of an earlier run
   mkdir -p "$work" "$findings" "$(dirname "$log")"
-  [ -d "$seeds" ] || { echo "fuzz: no seeds for $name in $seeds"; status=1; continue; }
+  [ -d "$seeds" ] || { echo "fuzz: no seeds for $name in $seeds"; return 1; }
   # One process, which stops at the first finding.
   "$exe" "$work" "$seeds" -max_total_time="$budget" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1
@@ -34,12 +35,29 @@ for exe in "$build"/fuzzers/*_fuzz; do
   cov="$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$last")"
   line="$name: ${execs:-?} runs, ${speed:-?} exec/s, cov: ${cov:-?}"
   if [ "$rc" -ne 0 ] || ls "$findings" | grep -q .; then
-    status=1
-    line="$line  FINDING (exit $rc), see $findings and $log"
     grep -E 'ERROR|property broken|runtime error' "$log" | head -n 5
+    echo "fuzz $line  FINDING (exit $rc), see $findings and $log"
+    return 1
   fi
   echo "fuzz $line"
-  summary+=("$line")
+}
+
+# As many targets at a time as there are processors, each on its own budget.
+results="$(mktemp -d)"
+trap 'rm -rf "$results"' EXIT
+targets=0
+for exe in "$build"/fuzzers/*_fuzz; do
+  [ -x "$exe" ] || continue
+  targets=$((targets + 1))
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+  ( fuzz_one "$exe" >"$results/$(basename "$exe").out" 2>&1
+    echo $? >"$results/$(basename "$exe").rc" ) &
 done
-[ ${#summary[@]} -gt 0 ] || { echo "fuzz: no targets in $build/fuzzers"; exit 1; }
+wait
+[ "$targets" -gt 0 ] || { echo "fuzz: no targets in $build/fuzzers"; exit 1; }
+status=0
+for out in "$results"/*.out; do
+  cat "$out"
+  [ "$(cat "${out%.out}.rc")" = 0 ] || status=1
+done
 exit "$status"
