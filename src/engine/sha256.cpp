@@ -36,7 +36,7 @@ bool cpu_has_sha_extensions() {
 
 // The x86 SHA extensions: the state as the two registers ABEF and CDGH,
 // four rounds per pair of sha256rnds2, the message schedule by sha256msg1
-// and sha256msg2.
+// and sha256msg2. x86 only by intent: the portable code serves elsewhere.
 __attribute__((target("sha,sse4.1,ssse3"))) void compress_with_sha_extensions(
     std::uint32_t* state, const std::uint8_t* data, std::size_t blocks) {
   const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
