@@ -88,11 +88,11 @@ prepare_apt() {
   apt_ready=1
 }
 fetch_source() {  # package=version, original tarball, unpacked folder, file that proves it
-  local spec="$1" tarball="$2" dir="$3" proof="$4"
+  local package="$1" tarball="$2" dir="$3" proof="$4"
   [ -f "$dir/$proof" ] && return 0
   if [ ! -f "$deps/src/$tarball" ]; then
     prepare_apt
-    (cd "$deps/src" && apt-get "${apt_opts[@]}" source --download-only "$spec")
+    (cd "$deps/src" && apt-get "${apt_opts[@]}" source --download-only "$package")
   fi
   rm -rf "$dir.tmp" && mkdir -p "$dir.tmp"
   tar -xf "$deps/src/$tarball" -C "$dir.tmp" --strip-components=1

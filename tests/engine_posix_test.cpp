@@ -1,10 +1,5 @@
 // Deletion failures made real on POSIX: a file with the immutable attribute
 // cannot be unlinked, not even by root.
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -17,6 +12,7 @@
 #include "engine/removal.h"
 #include "platform/platform.h"
 #include "support/engine_support.h"
+#include "support/fault_support.h"
 #include "support/test_support.h"
 
 namespace kavro {
@@ -24,21 +20,8 @@ namespace {
 
 using testing::Collected;
 using testing::path_exists;
+using testing::set_immutable;
 using testing::write_text;
-
-// Sets or clears the immutable attribute; errno on failure, else 0.
-int set_immutable(const std::string& path, bool on) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int flags = 0;
-  int err = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
-  if (!err) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    err = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 ? 0 : errno;
-  }
-  ::close(fd);
-  return err;
-}
 
 // A file that cannot be deleted while the object lives.
 class ImmutableFile {
