@@ -4,17 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "shell/style.h"
 #include "support/engine_support.h"
 #include "support/test_support.h"
 
 namespace kavro {
 namespace {
-
-std::atomic<int> g_warm_ups{0};
-void count_warm_up() { g_warm_ups.fetch_add(1); }
 
 TEST(StartupWork, HandsOverTheSurveyTheLogoAndABuiltAtlas) {
   testing::TempProfile profile;
@@ -23,13 +18,11 @@ TEST(StartupWork, HandsOverTheSurveyTheLogoAndABuiltAtlas) {
   testing::install_copy(program, data);
   testing::write_text(profile / "crm-data/crm.db", "db");
 
-  const int warm_ups_before = g_warm_ups.load();
   StartupResults early;
   {
-    StartupWork work(1.5f, count_warm_up);
+    StartupWork work(1.5f);
     early = work.take();
   }
-  EXPECT_EQ(g_warm_ups.load(), warm_ups_before + 1);
 
   // The survey ran on the helper and found the copy, as on the window thread.
   const InstallerApp here = create_installer_app();
@@ -49,7 +42,7 @@ TEST(StartupWork, HandsOverTheSurveyTheLogoAndABuiltAtlas) {
   EXPECT_FLOAT_EQ(style::scale(), 1.5f);
   ASSERT_NE(early.atlas, nullptr);
   EXPECT_TRUE(early.atlas->IsBuilt());
-  EXPECT_NE(early.atlas->TexPixelsRGBA32, nullptr);
+  EXPECT_NE(early.atlas->TexPixelsAlpha8, nullptr);
   EXPECT_EQ(early.atlas->Fonts.Size, 13);
 
   // The toolkit's context takes that atlas as it is.

@@ -3,7 +3,7 @@
 // The story of a run:
 //   1. Window:   open the main window while helper threads survey the
 //                computer, decode the logo and rasterise the fonts for the
-//                expected DPI (and, on Windows, load the OpenGL driver).
+//                expected DPI.
 //   2. Toolkit:  start Dear ImGui (no settings file) on that font atlas,
 //                start the back ends, apply the style, take the surveyed
 //                application object and upload the logo.
@@ -20,7 +20,6 @@
 
 #include "engine/payload.h"
 #include "imgui.h"
-#include "imgui_impl_opengl3.h"
 #include "main/startup_marks.h"
 #include "main/window.h"
 #include "shell/app.h"
@@ -46,7 +45,7 @@ int main() {
   // 1. Window. What the first frame needs besides the window (the survey,
   //    the logo, the fonts' atlas) is made on helper threads meanwhile.
   startup::mark("main");
-  StartupWork early_work(expected_dpi_scale(), warm_up_graphics);
+  StartupWork early_work(expected_dpi_scale());
   WindowOptions options;
   options.title = "Установка Kavro CRM";
   options.app_name = "Kavro CRM Setup";
@@ -76,7 +75,7 @@ int main() {
   if (!window->init_toolkit()) {
     window->shutdown();
     ImGui::DestroyContext();
-    return fail("the OpenGL 3 renderer could not start");
+    return fail("the toolkit's back ends could not start");
   }
   enable_tab_order();
   style::apply_style();
@@ -93,11 +92,11 @@ int main() {
     if (window->take_scale_change()) {
       // Another monitor, another scale: the fonts are made anew for it.
       style::load_fonts(io, window->dpi_scale());
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
+      window->fonts_changed();
     }
     window->new_frame();
-    // The first frame makes the renderer's objects (shaders, font texture).
+    // The first frame makes the renderer's objects (OpenGL: shaders, font
+    // texture).
     if (first_frame) startup::mark("renderer");
     take_tab_key();
     ImGui::NewFrame();

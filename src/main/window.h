@@ -1,6 +1,7 @@
-// The native window with its OpenGL context and the toolkit's platform and
-// renderer back ends. One implementation per build: window_win32.cpp
-// (Win32 + WGL) or window_glfw.cpp (GLFW). Window thread only.
+// The native window and the toolkit's platform and renderer back ends. One
+// implementation per build: window_win32.cpp (Win32, frames drawn by the
+// processor into a bitmap: render/soft_renderer.h) or window_glfw.cpp (GLFW
+// with an OpenGL 3 context). Window thread only.
 #pragma once
 
 #include <memory>
@@ -36,9 +37,12 @@ class MainWindow {
   // empty picture, or one the system refuses, leaves it without.
   virtual void set_icon(const RgbaImage& icon) = 0;
 
-  // Starts the toolkit's platform and OpenGL 3 renderer back ends for this
-  // window (the ImGui context must exist). False when they cannot start.
+  // Starts the toolkit's platform and renderer back ends for this window
+  // (the ImGui context must exist, its fonts loaded). False when they
+  // cannot start.
   virtual bool init_toolkit() = 0;
+  // Takes the fonts' atlas anew after the fonts were made again.
+  virtual void fonts_changed() = 0;
   // Waits for input as `wait` allows (continuous: only polls; at_most: until
   // input or that time has passed) and hands the events to the toolkit.
   // False once the window has been closed.
@@ -57,18 +61,12 @@ class MainWindow {
 // it can start early. Window thread, before open_main_window.
 float expected_dpi_scale();
 
-// Loads the OpenGL driver ahead of the window, so that the window's context
-// is made sooner (Windows: the driver and its pixel formats; GLFW: nothing,
-// its context comes with the window). Any thread, also while the window
-// thread opens the window; errors are left to open_main_window to report.
-void warm_up_graphics();
-
-// Opens the main window, centred on the screen. Failure: why the GUI cannot
-// start (no window, no OpenGL context).
+// Opens the main window, centred on the screen; it is on screen by the time
+// its first frame is presented. Failure: why the GUI cannot start (no window, no OpenGL context).
 Result<std::unique_ptr<MainWindow>> open_main_window(const WindowOptions& options);
 
-// Uploads a picture as a texture of the current OpenGL context: linear
-// filtering, clamped to the edges, no mipmaps. No result on failure.
+// Makes a picture a texture of the window's renderer: linear filtering,
+// clamped to the edges, no mipmaps. No result on failure.
 std::optional<TextureHandle> upload_texture(const RgbaImage& image);
 
 }  // namespace kavro

@@ -91,6 +91,11 @@ class GlfwWindow final : public MainWindow {
     return true;
   }
 
+  void fonts_changed() override {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
+
   bool pump_events(const FrameWait& wait) override {
     if (glfwWindowShouldClose(window_)) return false;
     begin_event_batch(window_);
@@ -166,8 +171,6 @@ float expected_dpi_scale() {
   if (!glfwInit()) return 1.0f;  // open_main_window reports why
   return primary_monitor_scale();
 }
-
-void warm_up_graphics() {}
 
 Result<std::unique_ptr<MainWindow>> open_main_window(const WindowOptions& o) {
   glfwSetErrorCallback(on_glfw_error);

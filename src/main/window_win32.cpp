@@ -1,7 +1,8 @@
-// The main window on Windows: a Win32 window with a WGL OpenGL context.
+// The main window on Windows: a Win32 window whose frames the processor
+// draws into a bitmap (render/soft_renderer.h), shown with the first one. No
+// graphics driver is loaded: the first frame comes sooner, and the wizard
+// runs where OpenGL 3 is missing (virtual machines, remote sessions).
 #include <windows.h>
-
-#include <GL/gl.h>
 
 #include <chrono>
 #include <cmath>
@@ -9,13 +10,13 @@
 #include <utility>
 
 #include "imgui.h"
-#include "imgui_impl_opengl3.h"
 #include "imgui_impl_win32.h"
 #include "main/accessible_win32.h"
 #include "main/startup_marks.h"
 #include "main/system_colours_win32.h"
 #include "main/window.h"
 #include "platform/text.h"
+#include "render/soft_renderer.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND, UINT, WPARAM, LPARAM);
 
@@ -37,6 +38,27 @@ struct WindowLimits {
 WindowLimits g_limits;
 bool g_closed = false;
 bool g_scale_changed = false;
+// The window's renderer (one window per process), for WM_PAINT and
+// upload_texture.
+soft::Renderer* g_renderer = nullptr;
+
+// The background under the panel, as the toolkit's clear colour.
+constexpr std::uint32_t kClearColour = 0xFAFAF9;
+
+// Copies the renderer's last frame to the window's top-left corner.
+void present(HDC dc) {
+  if (!g_renderer || g_renderer->width() == 0 || g_renderer->height() == 0) return;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = g_renderer->width();
+  bi.bmiHeader.biHeight = -g_renderer->height();  // top-down
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  const auto rows = static_cast<UINT>(g_renderer->height());
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(g_renderer->width()), rows, 0, 0, 0, rows,
+                    g_renderer->pixels(), &bi, DIB_RGB_COLORS);
+}
 
 float window_scale(HWND hwnd) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
@@ -82,6 +104,15 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (msaa::answer_get_object(wp, lp, &answer)) return answer;
       break;
     }
+    case WM_ERASEBKGND:
+      return 1;  // every frame covers the whole window
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      present(dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
     case WM_SETTINGCHANGE:
     case WM_SYSCOLORCHANGE:
       note_system_colours_changed();
@@ -96,16 +127,6 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-PIXELFORMATDESCRIPTOR wanted_pixel_format() {
-  PIXELFORMATDESCRIPTOR pfd{};
-  pfd.nSize = sizeof(pfd);
-  pfd.nVersion = 1;
-  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  pfd.iPixelType = PFD_TYPE_RGBA;
-  pfd.cColorBits = 32;
-  return pfd;
 }
 
 HICON icon_from_rgba(const RgbaImage& img) {
@@ -165,8 +186,11 @@ bool is_press(UINT message) {
 
 class Win32Window final : public MainWindow {
  public:
-  Win32Window(HWND hwnd, HDC dc, HGLRC gl) : hwnd_(hwnd), dc_(dc), gl_(gl) {}
-  ~Win32Window() override { shutdown(); }
+  Win32Window(HWND hwnd, HDC dc) : hwnd_(hwnd), dc_(dc) { g_renderer = &renderer_; }
+  ~Win32Window() override {
+    shutdown();
+    g_renderer = nullptr;
+  }
 
   float dpi_scale() const override { return window_scale(hwnd_); }
   bool take_scale_change() override { return std::exchange(g_scale_changed, false); }
@@ -185,11 +209,15 @@ class Win32Window final : public MainWindow {
   bool init_toolkit() override {
     if (!ImGui_ImplWin32_Init(hwnd_)) return false;
     win32_backend_ = true;
-    if (!ImGui_ImplOpenGL3_Init("#version 130")) return false;
-    gl_backend_ = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.BackendRendererName = "kavro_soft_renderer";
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    renderer_.set_font_atlas(*io.Fonts);
     msaa::start(hwnd_);
     return true;
   }
+
+  void fonts_changed() override { renderer_.set_font_atlas(*ImGui::GetIO().Fonts); }
 
   bool pump_events(const FrameWait& wait) override {
     if (g_closed) return false;
@@ -221,18 +249,21 @@ class Win32Window final : public MainWindow {
   void new_frame() override {
     msaa::before_frame();
     follow_system_colours();
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplWin32_NewFrame();
   }
 
   void render() override {
     RECT r;
     GetClientRect(hwnd_, &r);
-    glViewport(0, 0, r.right - r.left, r.bottom - r.top);
-    glClearColor(0.98f, 0.98f, 0.976f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SwapBuffers(dc_);
+    renderer_.render(*ImGui::GetDrawData(), r.right - r.left, r.bottom - r.top, kClearColour);
+    if (!shown_) {
+      // On screen with its first frame: never an empty window.
+      shown_ = true;
+      ShowWindow(hwnd_, SW_SHOWNORMAL);
+      UpdateWindow(hwnd_);  // paints the frame
+    } else {
+      present(dc_);
+    }
     msaa::after_frame();
   }
 
@@ -241,14 +272,8 @@ class Win32Window final : public MainWindow {
   }
 
   void shutdown() override {
-    if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
     if (win32_backend_) ImGui_ImplWin32_Shutdown();
-    gl_backend_ = win32_backend_ = false;
-    if (gl_) {
-      wglMakeCurrent(nullptr, nullptr);
-      wglDeleteContext(gl_);
-      gl_ = nullptr;
-    }
+    win32_backend_ = false;
     if (!g_closed && hwnd_) DestroyWindow(hwnd_);
     if (icon_) DestroyIcon(icon_);
     icon_ = nullptr;
@@ -294,10 +319,10 @@ class Win32Window final : public MainWindow {
 
   HWND hwnd_;
   HDC dc_;
-  HGLRC gl_;
+  soft::Renderer renderer_;
   HICON icon_ = nullptr;
   bool win32_backend_ = false;
-  bool gl_backend_ = false;
+  bool shown_ = false;
   int settle_frames_ = 2;
   std::chrono::steady_clock::time_point last_frame_{};
 };
@@ -307,16 +332,6 @@ using Opened = Result<std::unique_ptr<MainWindow>>;
 }  // namespace
 
 float expected_dpi_scale() { return window_scale(nullptr); }
-
-void warm_up_graphics() {
-  // Choosing a pixel format on the screen loads the driver and lists its
-  // formats; the window's own choice then finds them ready.
-  HDC screen = GetDC(nullptr);
-  if (!screen) return;
-  PIXELFORMATDESCRIPTOR pfd = wanted_pixel_format();
-  ChoosePixelFormat(screen, &pfd);
-  ReleaseDC(nullptr, screen);
-}
 
 Opened open_main_window(const WindowOptions& o) {
   HINSTANCE inst = GetModuleHandleW(nullptr);
@@ -356,27 +371,22 @@ Opened open_main_window(const WindowOptions& o) {
   int y = work.top + ((work.bottom - work.top) - outer.cy) / 2;
   SetWindowPos(hwnd, nullptr, x, y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 
-  HDC dc = GetDC(hwnd);
-  PIXELFORMATDESCRIPTOR pfd = wanted_pixel_format();
-  int format = ChoosePixelFormat(dc, &pfd);
-  if (format == 0 || !SetPixelFormat(dc, format, &pfd)) {
+  HDC dc = GetDC(hwnd);  // the class's own: kept for the window's life
+  if (!dc) {
     DestroyWindow(hwnd);
-    return Opened::fail(last_error_text("no OpenGL pixel format"));
+    return Opened::fail(last_error_text("GetDC"));
   }
-  HGLRC gl = wglCreateContext(dc);
-  if (!gl || !wglMakeCurrent(dc, gl)) {
-    DestroyWindow(hwnd);
-    return Opened::fail(last_error_text("no OpenGL context"));
+  return std::unique_ptr<MainWindow>(new Win32Window(hwnd, dc));
+}
+
+std::optional<TextureHandle> upload_texture(const RgbaImage& image) {
+  if (!g_renderer || image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
+    return std::nullopt;
   }
-  startup::mark("gl_context");
-  using SwapIntervalFn = BOOL(WINAPI*)(int);
-  if (auto swap = reinterpret_cast<SwapIntervalFn>(
-          reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")))) {
-    swap(1);
-  }
-  ShowWindow(hwnd, SW_SHOWNORMAL);
-  UpdateWindow(hwnd);
-  return std::unique_ptr<MainWindow>(new Win32Window(hwnd, dc, gl));
+  ImTextureID id = g_renderer->add_texture(image.width, image.height, image.pixels.data());
+  if (!id) return std::nullopt;
+  return static_cast<TextureHandle>(id);
 }
 
 }  // namespace kavro

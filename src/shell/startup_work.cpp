@@ -23,37 +23,46 @@ bool start(std::thread& thread, Body body) {
 
 }  // namespace
 
-StartupWork::StartupWork(float scale, void (*warm_up)()) {
+StartupWork::StartupWork(float scale) {
   results_.scale = scale;
-  // Only worth it beside the window's own start: without a thread, skipped.
-  if (warm_up) start(graphics_, warm_up);
-  pictures_started_ = start(pictures_, [this] { run_pictures(); });
-  survey_started_ = start(survey_, [this] { run_survey(); });
+  // The longest first: the logo, then the fonts, then the survey.
+  for (Part part : {Part::Logo, Part::Fonts, Part::Survey}) {
+    const auto i = static_cast<std::size_t>(part);
+    started_[i] = start(threads_[i], [this, part] { run(part); });
+  }
 }
 
 StartupWork::~StartupWork() {
-  for (std::thread* t : {&survey_, &pictures_, &graphics_})
-    if (t->joinable()) t->join();
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
 }
 
-void StartupWork::run_survey() { results_.app = create_installer_app(); }
-
-void StartupWork::run_pictures() {
-  results_.logo = decode_png(payload::logo_png());
-  results_.atlas = std::make_unique<ImFontAtlas>();
-  style::add_fonts(*results_.atlas, results_.scale);
-  // Rasterises every glyph now; the renderer later only uploads the pixels.
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  results_.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+void StartupWork::run(Part part) {
+  switch (part) {
+    case Part::Survey:
+      results_.app = create_installer_app();
+      break;
+    case Part::Logo:
+      results_.logo = decode_png(payload::logo_png());
+      break;
+    case Part::Fonts: {
+      results_.atlas = std::make_unique<ImFontAtlas>();
+      style::add_fonts(*results_.atlas, results_.scale);
+      // Rasterises every glyph now; the renderer later only takes the pixels.
+      unsigned char* pixels = nullptr;
+      int width = 0, height = 0;
+      results_.atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
+      break;
+    }
+  }
 }
 
 StartupResults StartupWork::take() {
-  for (std::thread* t : {&survey_, &pictures_, &graphics_})
-    if (t->joinable()) t->join();
-  if (!pictures_started_) run_pictures();
-  if (!survey_started_) run_survey();
-  pictures_started_ = survey_started_ = true;
+  for (std::size_t i = 0; i < kParts; ++i) {
+    if (threads_[i].joinable()) threads_[i].join();
+    if (!started_[i]) run(static_cast<Part>(i));
+    started_[i] = true;
+  }
   return std::move(results_);
 }
 

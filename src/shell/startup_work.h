@@ -1,15 +1,15 @@
 // The start-up work that does not need the window, done on helper threads
-// while the window thread opens the window and makes its OpenGL context
-// (which must happen on that thread): the survey of the computer, the logo
-// decoded, and the fonts rasterised into the glyph atlas at the scale the
-// window is expected to have. None of it touches the toolkit's context,
+// while the window thread opens the window (which must happen on that
+// thread), each part on a thread of its own: the survey of the computer, the
+// logo decoded, and the fonts rasterised into the glyph atlas at the scale
+// the window is expected to have. None of it touches the toolkit's context,
 // which does not exist yet.
 //
 // Window thread: construct, then take() once. When a helper thread cannot be
-// started, its part runs inside take() instead, with the same results (the
-// driver's warm-up is then left out).
+// started, its part runs inside take() instead, with the same results.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -29,9 +29,8 @@ struct StartupResults {
 
 class StartupWork {
  public:
-  // Starts the work for fonts at `scale` (and the driver's warm-up,
-  // main/window.h's warm_up_graphics, when `warm_up` is given).
-  StartupWork(float scale, void (*warm_up)());
+  // Starts the work, the fonts for `scale`.
+  explicit StartupWork(float scale);
   ~StartupWork();
   StartupWork(const StartupWork&) = delete;
   StartupWork& operator=(const StartupWork&) = delete;
@@ -40,12 +39,14 @@ class StartupWork {
   StartupResults take();
 
  private:
-  void run_survey();
-  void run_pictures();
+  // Each on a thread of its own; they write disjoint parts of results_.
+  enum class Part { Survey, Logo, Fonts };
+  static constexpr std::size_t kParts = 3;
+  void run(Part part);
 
   StartupResults results_;
-  std::thread survey_, pictures_, graphics_;
-  bool survey_started_ = false, pictures_started_ = false;
+  std::thread threads_[kParts];
+  bool started_[kParts] = {};
 };
 
 }  // namespace kavro

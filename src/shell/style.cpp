@@ -57,7 +57,7 @@ void add_fonts(ImFontAtlas& atlas, float scale) {
     for (float size : f.sizes) {
       ImFontConfig cfg;
       cfg.FontDataOwnedByAtlas = false;  // the bytes live as long as the process
-      cfg.OversampleH = 2;
+      cfg.OversampleH = 1;
       cfg.OversampleV = 1;
       cfg.PixelSnapH = true;
       ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<std::byte*>(bytes.data()),
