@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "discovery/locations.h"
+#include "discovery/paths_file.h"
+#include "discovery/survey.h"
 #include "engine/install.h"
 #include "engine/payload.h"
+#include "engine/shortcut.h"
 #include "engine/unpack.h"
 #include "platform/platform.h"
 #include "support/plain_copy.h"
@@ -84,8 +87,40 @@ int main(int argc, char** argv) {
     unpack_only.push_back(ms_since(start));
     if (!st.ok()) return 1;
   }
+  // The job's other steps one by one, each on its own: the questions asked
+  // before anything is written, the executable written in place (decompressed,
+  // checked, flushed, renamed), the small files and the shortcut.
+  std::vector<double> questions, exe_write, small_files, shortcut;
+  const InstallPaths paths =
+      make_install_paths(profile / "profile/AppData/Local/Programs/Steps",
+                         profile / "profile/AppData/Roaming/ru.dalvo-crm.app");
+  if (!os::create_directories(paths.program_dir).ok()) return 1;
+  for (int i = 0; i < runs; ++i) {
+    Clock::time_point start = Clock::now();
+    const bool running = crm_app_running();
+    const bool has_data = has_crm_data(find_data_folder());
+    const std::size_t copies = find_installed_copies().size();
+    questions.push_back(ms_since(start));
+    if (running || has_data || copies > 1) return 1;
+    start = Clock::now();
+    if (!write_unpacked(paths.exe_path, exe, os::FileKind::Program).ok()) return 1;
+    exe_write.push_back(ms_since(start));
+    start = Clock::now();
+    if (!write_unpacked(paths.icon_path, payload::application_icon(), os::FileKind::Data).ok() ||
+        !write_paths_file(paths.program_dir, paths.data_dir).ok()) {
+      return 1;
+    }
+    small_files.push_back(ms_since(start));
+    start = Clock::now();
+    if (!create_desktop_shortcut(paths.exe_path, paths.program_dir, paths.icon_path).ok()) return 1;
+    shortcut.push_back(ms_since(start));
+  }
   print("install job (first installation)", install);
   print("  of it: decompression and digest", unpack_only);
+  print("  of it: questions before writing", questions);
+  print("  of it: executable written and renamed", exe_write);
+  print("  of it: icon and paths file", small_files);
+  print("  of it: desktop shortcut", shortcut);
   print("plain copy of the executable's bytes", copy);
   return 0;
 }
