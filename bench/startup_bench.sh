@@ -19,6 +19,7 @@ trap '"${wine_env[@]}" wineserver -k 2>/dev/null || true; gui_stop_display; rm -
 
 cmake --build "$BUILD/linux" --target startup_trace >/dev/null
 cmake --build "$BUILD/windows" --target startup_trace setup >/dev/null
+c++ -O2 -o "$work/map_watch" "$ROOT/bench/support/map_watch.cpp" -lX11
 gui_start_display
 gui_make_profile "$work"
 p="$PROFILE_ROOT/profile"
@@ -41,24 +42,27 @@ traced_run() {  # kind
   awk -v t0="$t0" '$1 == "startup" {printf "%s %.0f\n", $2, $3 - t0}' "$log"
 }
 
-# Time from start until a visible window whose title contains $1 exists
-# (nothing printed when none came up in time); the process is then ended.
+# Time from start until a window whose title contains $1 is mapped (nothing
+# printed when none came up in time); the process is then ended. The
+# watcher sleeps until the X server reports the window: no polling that
+# would take processor time from the program being timed.
 # Args: title, command...
 window_time() {
   local title="$1"; shift
-  local t0 t="" pid
+  local t0 pid watch out="$work/watch.out"
+  : > "$out"
+  "$work/map_watch" "$title" 10 > "$out" &
+  watch=$!
+  until grep -q ready "$out"; do sleep 0.01; done
   t0=$(now_ms)
   "$@" >/dev/null 2>&1 &
   pid=$!
-  for _ in $(seq 1 600); do
-    if xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; then
-      t=$(now_ms); break
-    fi
-  done
+  wait "$watch" || true
   # Only the program ends: Wine's own processes stay warm for the next run,
   # as they do between the traced runs.
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  local t; t=$(sed -n 2p "$out")
   [ -z "$t" ] || echo $((t - t0))
 }
 
@@ -100,12 +104,12 @@ NSI
   for _ in $(seq 1 "$RUNS"); do
     window_time "NSIS peer" "${wine_env[@]}" wine "$work/peer-lzma.exe" >> "$work/nsis.all"
   done
-  echo "== NSIS peer (LZMA, non-silent): median ms until its window is visible: $(median < "$work/nsis.all")"
+  echo "== NSIS peer (LZMA, non-silent): median ms until its window is mapped: $(median < "$work/nsis.all")"
   : > "$work/setup.all"
   for _ in $(seq 1 "$RUNS"); do
     window_time "Kavro CRM" "${wine_env[@]}" wine "$BUILD/windows/KavroCRM-Setup-1.0.8.exe" >> "$work/setup.all"
   done
-  echo "== setup executable, measured the same way: median ms until its window is visible: $(median < "$work/setup.all")"
+  echo "== setup executable, measured the same way: median ms until its window is mapped: $(median < "$work/setup.all")"
   for comp in lzma stored; do
     : > "$work/install-$comp.all"
     for i in $(seq 1 "$RUNS"); do

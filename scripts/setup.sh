@@ -12,7 +12,7 @@ packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev python3
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 libwine
-  libglfw3-dev libgl-dev libgl1-mesa-dri libglx-mesa0
+  libglfw3-dev libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0
   libstb-dev fonts-dejavu-core fonts-dejavu-extra fonttools
   zstd libzstd-dev osslsigncode openssl
   googletest libgtest-dev libbenchmark-dev

@@ -123,6 +123,7 @@ TEST(SoftRenderer, TexturesSampleBilinearlyAndClampAtTheEdges) {
   ImTextureID tex = r.add_texture(2, 1, px);
   ASSERT_NE(tex, nullptr);
   EXPECT_EQ(r.add_texture(0, 1, px), nullptr);
+  EXPECT_EQ(r.add_texture(2, 2, std::vector<unsigned char>(px, px + 8)), nullptr);  // short
   Frame f;
   f.list().PushTextureID(tex);
   // One texel per pixel: the colours exactly.

@@ -34,9 +34,11 @@ std::optional<TextureHandle> upload_texture(const RgbaImage& image) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, image.pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.pixels.data());
   return reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(tex));
 }
+
+std::optional<TextureHandle> adopt_texture(RgbaImage&& image) { return upload_texture(image); }
 
 }  // namespace kavro

@@ -7,7 +7,8 @@
 //   2. Toolkit:  start Dear ImGui (no settings file) on that font atlas,
 //                start the back ends, apply the style, take the surveyed
 //                application object and upload the logo.
-//   3. Loop:     the logo becomes the window's icon after the first frame;
+//   3. Loop:     the logo, decoded anew, becomes the window's icon after the
+//                first frame;
 //                wait for input (or keep drawing while a job runs), remake
 //                the fonts when the window moved to a monitor of another
 //                scale, run one frame, render; until the window closes.
@@ -81,7 +82,8 @@ int main() {
   style::apply_style();
   startup::mark("toolkit");
   InstallerApp app = std::move(early.app);
-  if (early.logo) app.logo = upload_texture(*early.logo);
+  if (early.logo) app.logo = adopt_texture(std::move(*early.logo));
+  early.logo.reset();
   startup::mark("survey");
 
   // 3. Loop.
@@ -106,10 +108,12 @@ int main() {
     if (first_frame) {
       first_frame = false;
       startup::mark("first_frame");
-      // The window's icon once the page is on screen: a picture this large
-      // takes Wine's X11 driver about half a second to hand over.
-      if (early.logo) window->set_icon(*early.logo);
-      early.logo.reset();
+      // The window's icon once the page is on screen, from the logo decoded
+      // anew (the first decoding became the header's picture): a picture
+      // this large takes Wine's X11 driver about half a second to hand over.
+      if (std::optional<RgbaImage> icon = decode_png(payload::logo_png())) {
+        window->set_icon(*icon);
+      }
       if (startup::end_after_first_frame()) ui.close_requested = true;
     }
     if (ui.close_requested) window->close();

@@ -1,8 +1,9 @@
-// Marks at the ends of the phases of start-up (window, OpenGL context, the
-// helpers' early work, fonts, toolkit, survey, renderer, first frame). The setup executable links
-// startup_marks_off.cpp, where they do nothing; the start-up benchmark's
-// build of the same program links startup_marks_on.cpp, which prints each
-// mark and ends the program after its first frame. Window thread only.
+// Marks at the ends of the phases of start-up (window, OpenGL context on
+// Linux, the helpers' early work, fonts, toolkit, survey, renderer, first
+// frame). The setup executable links startup_marks_off.cpp, where they do
+// nothing; the start-up benchmark's build of the same program links
+// startup_marks_on.cpp, which prints each mark and ends the program after its
+// first frame. Window thread only.
 #pragma once
 
 namespace kavro::startup {

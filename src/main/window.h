@@ -62,11 +62,15 @@ class MainWindow {
 float expected_dpi_scale();
 
 // Opens the main window, centred on the screen; it is on screen by the time
-// its first frame is presented. Failure: why the GUI cannot start (no window, no OpenGL context).
+// its first frame is presented. Failure: why the GUI cannot start (no
+// window, no OpenGL context).
 Result<std::unique_ptr<MainWindow>> open_main_window(const WindowOptions& options);
 
 // Makes a picture a texture of the window's renderer: linear filtering,
 // clamped to the edges, no mipmaps. No result on failure.
 std::optional<TextureHandle> upload_texture(const RgbaImage& image);
+// As upload_texture, handing the picture's pixels over where the renderer
+// keeps them as they are (Windows), which spares a copy of them.
+std::optional<TextureHandle> adopt_texture(RgbaImage&& image);
 
 }  // namespace kavro

@@ -331,7 +331,15 @@ using Opened = Result<std::unique_ptr<MainWindow>>;
 
 }  // namespace
 
-float expected_dpi_scale() { return window_scale(nullptr); }
+float expected_dpi_scale() {
+  // The system's DPI, read from its settings: asking a device context would
+  // load the display driver here, before the helpers could start.
+  using GetDpiForSystemFn = UINT(WINAPI*)();
+  const auto fn = reinterpret_cast<GetDpiForSystemFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForSystem")));
+  const UINT dpi = fn ? fn() : 0;
+  return dpi > 0 ? dpi / 96.0f : window_scale(nullptr);
+}
 
 Opened open_main_window(const WindowOptions& o) {
   HINSTANCE inst = GetModuleHandleW(nullptr);
@@ -379,14 +387,15 @@ Opened open_main_window(const WindowOptions& o) {
   return std::unique_ptr<MainWindow>(new Win32Window(hwnd, dc));
 }
 
-std::optional<TextureHandle> upload_texture(const RgbaImage& image) {
-  if (!g_renderer || image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
-    return std::nullopt;
-  }
-  ImTextureID id = g_renderer->add_texture(image.width, image.height, image.pixels.data());
+std::optional<TextureHandle> adopt_texture(RgbaImage&& image) {
+  if (!g_renderer) return std::nullopt;
+  ImTextureID id = g_renderer->add_texture(image.width, image.height, std::move(image.pixels));
   if (!id) return std::nullopt;
   return static_cast<TextureHandle>(id);
+}
+
+std::optional<TextureHandle> upload_texture(const RgbaImage& image) {
+  return adopt_texture(RgbaImage(image));
 }
 
 }  // namespace kavro

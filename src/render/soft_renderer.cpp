@@ -210,11 +210,21 @@ void Renderer::set_font_atlas(ImFontAtlas& atlas) {
 
 ImTextureID Renderer::add_texture(int width, int height, const unsigned char* rgba) {
   if (width <= 0 || height <= 0 || !rgba) return nullptr;
+  return add_texture(
+      width, height,
+      std::vector<unsigned char>(rgba, rgba + static_cast<std::size_t>(width) * height * 4));
+}
+
+ImTextureID Renderer::add_texture(int width, int height, std::vector<unsigned char> rgba) {
+  if (width <= 0 || height <= 0 ||
+      rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    return nullptr;
+  }
   Texture& t = textures_.emplace_back();
   t.width = width;
   t.height = height;
   t.channels = 4;
-  t.owned.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+  t.owned = std::move(rgba);
   t.data = t.owned.data();
   return static_cast<ImTextureID>(&t);
 }

@@ -28,9 +28,11 @@ class Renderer {
   // given anew after it was rebuilt.
   void set_font_atlas(ImFontAtlas& atlas);
 
-  // Keeps a copy of an RGBA picture (straight alpha, rows top to bottom)
-  // and returns its id for ImGui::Image. Null for an empty picture.
+  // Keeps an RGBA picture (straight alpha, rows top to bottom, width *
+  // height * 4 bytes) and returns its id for ImGui::Image. Null for an empty
+  // picture or too few bytes. The first form takes a copy.
   ImTextureID add_texture(int width, int height, const unsigned char* rgba);
+  ImTextureID add_texture(int width, int height, std::vector<unsigned char> rgba);
 
   // Draws a frame of width x height pixels: the clear colour (0xRRGGBB),
   // then the draw data. The picture stays valid until the next render.
