@@ -62,6 +62,7 @@ window_time() {
   # as they do between the traced runs.
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  sleep 0.3  # the ended process's teardown is not the next run's start
   local t; t=$(sed -n 2p "$out")
   [ -z "$t" ] || echo $((t - t0))
 }
@@ -100,15 +101,14 @@ SectionEnd
 NSI
     makensis -V1 "$work/peer-$comp.nsi" >/dev/null
   done
+  # Taken in turns, so that both see the same machine.
   : > "$work/nsis.all"
-  for _ in $(seq 1 "$RUNS"); do
-    window_time "NSIS peer" "${wine_env[@]}" wine "$work/peer-lzma.exe" >> "$work/nsis.all"
-  done
-  echo "== NSIS peer (LZMA, non-silent): median ms until its window is mapped: $(median < "$work/nsis.all")"
   : > "$work/setup.all"
   for _ in $(seq 1 "$RUNS"); do
+    window_time "NSIS peer" "${wine_env[@]}" wine "$work/peer-lzma.exe" >> "$work/nsis.all"
     window_time "Kavro CRM" "${wine_env[@]}" wine "$BUILD/windows/KavroCRM-Setup-1.0.8.exe" >> "$work/setup.all"
   done
+  echo "== NSIS peer (LZMA, non-silent): median ms until its window is mapped: $(median < "$work/nsis.all")"
   echo "== setup executable, measured the same way: median ms until its window is mapped: $(median < "$work/setup.all")"
   for comp in lzma stored; do
     : > "$work/install-$comp.all"

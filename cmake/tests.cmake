@@ -40,9 +40,10 @@ kavro_test_path(STANDIN_PATH "${CMAKE_BINARY_DIR}/standin/dalvo-crm.exe")
 # The payload's original files, to compare what an install writes with.
 kavro_test_path(PAYLOAD_EXE_PATH "${KAVRO_PAYLOAD_EXE_FILE}")
 kavro_test_path(PAYLOAD_ICON_PATH "${KAVRO_PAYLOAD_ICON}")
+kavro_test_path(LOGO_PATH "${KAVRO_LOGO}")
 target_compile_definitions(kavro_tests PRIVATE KAVRO_TEST_STANDIN="${STANDIN_PATH}"
   KAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KAVRO_TEST_PAYLOAD_EXE="${PAYLOAD_EXE_PATH}"
-  KAVRO_TEST_PAYLOAD_ICON="${PAYLOAD_ICON_PATH}")
+  KAVRO_TEST_PAYLOAD_ICON="${PAYLOAD_ICON_PATH}" KAVRO_TEST_LOGO="${LOGO_PATH}")
 
 add_test(NAME unit COMMAND kavro_tests --gtest_color=no)
 set_tests_properties(unit PROPERTIES TIMEOUT 900)

@@ -1,7 +1,7 @@
-// The files carried inside the setup executable's own image: the
-// application's executable and its icon file, each compressed with zstd when
-// the setup executable was built, and the wizard's logo picture (a PNG,
-// carried as it is). Constant data of the image; any thread may call.
+// The files carried inside the setup executable's own image, each compressed
+// with zstd when the setup executable was built: the application's
+// executable, its icon file, and the wizard's logo picture, decoded from its
+// PNG at build time. Constant data of the image; any thread may call.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,8 @@ struct PackedItem {
 
 PackedItem application_executable();
 PackedItem application_icon();
-std::span<const std::byte> logo_png();
+// Width and height as two 32-bit little-endian numbers, then the RGBA rows
+// (straight alpha), top row first.
+PackedItem logo_picture();
 
 }  // namespace kavro::payload

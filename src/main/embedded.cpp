@@ -38,6 +38,7 @@ struct Recorded {
 };
 constexpr Recorded kExe = KAVRO_PACKED_app_exe;
 constexpr Recorded kIcon = KAVRO_PACKED_app_icon;
+constexpr Recorded kLogo = KAVRO_PACKED_logo;
 }  // namespace
 
 PackedItem application_executable() {
@@ -46,7 +47,9 @@ PackedItem application_executable() {
 PackedItem application_icon() {
   return {span_of(kavro_embed_app_icon, kavro_embed_app_icon_end), kIcon.size, kIcon.digest};
 }
-std::span<const std::byte> logo_png() { return span_of(kavro_embed_logo, kavro_embed_logo_end); }
+PackedItem logo_picture() {
+  return {span_of(kavro_embed_logo, kavro_embed_logo_end), kLogo.size, kLogo.digest};
+}
 }  // namespace kavro::payload
 
 namespace kavro::fonts_data {

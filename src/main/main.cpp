@@ -7,8 +7,8 @@
 //   2. Toolkit:  start Dear ImGui (no settings file) on that font atlas,
 //                start the back ends, apply the style, take the surveyed
 //                application object and upload the logo.
-//   3. Loop:     the logo, decoded anew, becomes the window's icon after the
-//                first frame;
+//   3. Loop:     the logo, decoded anew, becomes the window's icon once the
+//                first frame is on screen;
 //                wait for input (or keep drawing while a job runs), remake
 //                the fonts when the window moved to a monitor of another
 //                scale, run one frame, render; until the window closes.
@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "engine/payload.h"
 #include "imgui.h"
@@ -90,7 +92,18 @@ int main() {
   UiContext ui;
   ui.window_handle = window->native_handle();
   bool first_frame = true;
+  bool icon_due = false;
   while (window->pump_events(frame_wait(app, std::chrono::steady_clock::now()))) {
+    if (std::exchange(icon_due, false)) {
+      // The window's icon once the page is on screen (the events just taken
+      // have sent the window's showing to the display), from the logo
+      // decoded anew (the first decoding became the header's picture): a
+      // picture this large takes Wine's X11 driver about half a second to
+      // hand over.
+      if (std::optional<RgbaImage> icon = embedded_logo()) {
+        window->set_icon(*icon);
+      }
+    }
     if (window->take_scale_change()) {
       // Another monitor, another scale: the fonts are made anew for it.
       style::load_fonts(io, window->dpi_scale());
@@ -108,12 +121,7 @@ int main() {
     if (first_frame) {
       first_frame = false;
       startup::mark("first_frame");
-      // The window's icon once the page is on screen, from the logo decoded
-      // anew (the first decoding became the header's picture): a picture
-      // this large takes Wine's X11 driver about half a second to hand over.
-      if (std::optional<RgbaImage> icon = decode_png(payload::logo_png())) {
-        window->set_icon(*icon);
-      }
+      icon_due = true;
       if (startup::end_after_first_frame()) ui.close_requested = true;
     }
     if (ui.close_requested) window->close();

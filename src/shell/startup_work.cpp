@@ -43,7 +43,7 @@ void StartupWork::run(Part part) {
       results_.app = create_installer_app();
       break;
     case Part::Logo:
-      results_.logo = decode_png(payload::logo_png());
+      results_.logo = embedded_logo();
       break;
     case Part::Fonts: {
       results_.atlas = std::make_unique<ImFontAtlas>();

@@ -39,7 +39,7 @@ bool needs_continuous_redraw(const InstallerApp& app) { return app.step == Wizar
 
 void update(InstallerApp& app, UiContext& ui, const TextureUploader& upload) {
   if (!app.logo && upload) {
-    if (std::optional<RgbaImage> img = decode_png(payload::logo_png())) {
+    if (std::optional<RgbaImage> img = embedded_logo()) {
       app.logo = upload(*img);
     }
   }
