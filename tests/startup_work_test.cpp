@@ -5,33 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "shell/style.h"
-#include "support/engine_support.h"
-#include "support/test_support.h"
 
 namespace kavro {
 namespace {
 
-TEST(StartupWork, HandsOverTheSurveyTheLogoAndABuiltAtlas) {
-  testing::TempProfile profile;
-  const std::string program = profile / "profile/AppData/Local/Programs/KavroCRM";
-  const std::string data = profile / "crm-data";
-  testing::install_copy(program, data);
-  testing::write_text(profile / "crm-data/crm.db", "db");
-
+TEST(StartupWork, HandsOverTheLogoAndABuiltAtlas) {
   StartupResults early;
   {
     StartupWork work(1.5f);
     early = work.take();
   }
-
-  // The survey ran on the helper and found the copy, as on the window thread.
-  const InstallerApp here = create_installer_app();
-  EXPECT_TRUE(early.app.survey.program_found);
-  EXPECT_TRUE(early.app.survey.crm_data_found);
-  EXPECT_EQ(early.app.survey.program_folder_text, here.survey.program_folder_text);
-  EXPECT_EQ(early.app.survey.data_folder_text, here.survey.data_folder_text);
-  EXPECT_EQ(early.app.mode_choice, here.mode_choice);
-  EXPECT_EQ(early.app.step, WizardStep::Welcome);
 
   ASSERT_TRUE(early.logo.has_value());
   EXPECT_EQ(early.logo->width, 1254);

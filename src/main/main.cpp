@@ -1,12 +1,12 @@
 // Kavro CRM Setup: the entry point.
 //
 // The story of a run:
-//   1. Window:   open the main window while helper threads survey the
-//                computer, decode the logo and rasterise the fonts for the
-//                expected DPI.
+//   1. Window:   open the main window while helper threads unpack the
+//                logo and rasterise the fonts for the expected DPI.
 //   2. Toolkit:  start Dear ImGui (no settings file) on that font atlas,
-//                start the back ends, apply the style, take the surveyed
-//                application object and upload the logo.
+//                start the back ends, apply the style, build the
+//                application object (the survey of the computer) and hand
+//                it the logo.
 //   3. Loop:     the logo, decoded anew, becomes the window's icon once the
 //                first frame is on screen;
 //                wait for input (or keep drawing while a job runs), remake
@@ -45,8 +45,8 @@ int fail(const std::string& why) {
 int main() {
   using namespace kavro;
 
-  // 1. Window. What the first frame needs besides the window (the survey,
-  //    the logo, the fonts' atlas) is made on helper threads meanwhile.
+  // 1. Window. The pictures the first frame needs (the logo, the fonts'
+  //    atlas) are made on helper threads meanwhile.
   startup::mark("main");
   StartupWork early_work(expected_dpi_scale());
   WindowOptions options;
@@ -83,7 +83,7 @@ int main() {
   enable_tab_order();
   style::apply_style();
   startup::mark("toolkit");
-  InstallerApp app = std::move(early.app);
+  InstallerApp app = create_installer_app();  // the survey
   if (early.logo) app.logo = adopt_texture(std::move(*early.logo));
   early.logo.reset();
   startup::mark("survey");

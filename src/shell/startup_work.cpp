@@ -25,8 +25,8 @@ bool start(std::thread& thread, Body body) {
 
 StartupWork::StartupWork(float scale) {
   results_.scale = scale;
-  // The longest first: the logo, then the fonts, then the survey.
-  for (Part part : {Part::Logo, Part::Fonts, Part::Survey}) {
+  // The longest first.
+  for (Part part : {Part::Fonts, Part::Logo}) {
     const auto i = static_cast<std::size_t>(part);
     started_[i] = start(threads_[i], [this, part] { run(part); });
   }
@@ -39,9 +39,6 @@ StartupWork::~StartupWork() {
 
 void StartupWork::run(Part part) {
   switch (part) {
-    case Part::Survey:
-      results_.app = create_installer_app();
-      break;
     case Part::Logo:
       results_.logo = embedded_logo();
       break;

@@ -1,9 +1,11 @@
-// The start-up work that does not need the window, done on helper threads
-// while the window thread opens the window (which must happen on that
-// thread), each part on a thread of its own: the survey of the computer, the
-// logo decoded, and the fonts rasterised into the glyph atlas at the scale
-// the window is expected to have. None of it touches the toolkit's context,
-// which does not exist yet.
+// The pictures the first frame needs, made on helper threads while the
+// window thread opens the window (which must happen on that thread), each on
+// a thread of its own: the logo unpacked, and the fonts rasterised into the
+// glyph atlas at the scale the window is expected to have. None of it
+// touches the toolkit's context, which does not exist yet. (The survey stays
+// on the window thread, after the window: under Wine its start of COM and
+// the window's creation slow each other down more than running one after
+// the other costs.)
 //
 // Window thread: construct, then take() once. When a helper thread cannot be
 // started, its part runs inside take() instead, with the same results.
@@ -15,13 +17,11 @@
 #include <thread>
 
 #include "imgui.h"
-#include "shell/app.h"
 #include "shell/logo.h"
 
 namespace kavro {
 
 struct StartupResults {
-  InstallerApp app;                    // surveyed, on the Welcome page
   std::optional<RgbaImage> logo;       // no result when the picture is damaged
   std::unique_ptr<ImFontAtlas> atlas;  // the fonts of shell/style.h, built
   float scale = 1.0f;                  // the scale the fonts were made for
@@ -40,8 +40,8 @@ class StartupWork {
 
  private:
   // Each on a thread of its own; they write disjoint parts of results_.
-  enum class Part { Survey, Logo, Fonts };
-  static constexpr std::size_t kParts = 3;
+  enum class Part { Logo, Fonts };
+  static constexpr std::size_t kParts = 2;
   void run(Part part);
 
   StartupResults results_;
