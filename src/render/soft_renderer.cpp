@@ -54,7 +54,7 @@ Colour sample(const Texture* t, float u, float v) {
 }
 
 std::uint32_t to8(float v) {
-  return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+  return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
 std::uint32_t pack(float r, float g, float b) {
