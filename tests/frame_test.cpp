@@ -9,6 +9,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "shell/frame.h"
+#include "shell/logo.h"
 #include "shell/style.h"
 #include "shell/update.h"
 #include "support/headless_context.h"
@@ -96,7 +97,7 @@ TEST_F(HeadlessFrame, LogoIsDecodedAndUploadedOnce) {
   frame(app, ui);
   frame(app, ui);
   EXPECT_EQ(uploads_, 1);
-  EXPECT_EQ(last_upload_, std::make_pair(1254, 1254));
+  EXPECT_EQ(last_upload_, std::make_pair(kLogoSide, kLogoSide));
   ASSERT_TRUE(app.logo.has_value());
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "shell/style.h"
 
 namespace kavro {
@@ -17,8 +19,11 @@ TEST(StartupWork, HandsOverTheLogoAndABuiltAtlas) {
   }
 
   ASSERT_TRUE(early.logo.has_value());
-  EXPECT_EQ(early.logo->width, 1254);
-  EXPECT_EQ(early.logo->height, 1254);
+  EXPECT_EQ(early.logo->width, kLogoSide);
+  EXPECT_EQ(early.logo->height, kLogoSide);
+  const std::optional<RgbaImage> unpacked = embedded_logo();
+  ASSERT_TRUE(unpacked.has_value());
+  EXPECT_TRUE(early.logo->pixels == unpacked->pixels);
 
   // Every size of every face, rasterised at the scale asked for.
   EXPECT_FLOAT_EQ(early.scale, 1.5f);

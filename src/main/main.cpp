@@ -97,9 +97,8 @@ int main() {
     if (std::exchange(icon_due, false)) {
       // The window's icon once the page is on screen (the events just taken
       // have sent the window's showing to the display), from the logo
-      // decoded anew (the first decoding became the header's picture): a
-      // picture this large takes Wine's X11 driver about half a second to
-      // hand over.
+      // unpacked anew (the first unpacking became the header's picture):
+      // nothing the first frame needs waits for it.
       if (std::optional<RgbaImage> icon = embedded_logo()) {
         window->set_icon(*icon);
       }
