@@ -36,10 +36,10 @@ TEST(StartupWork, HandsOverTheLogoAndABuiltAtlas) {
   // The toolkit's context takes that atlas as it is.
   ImGuiContext* ctx = ImGui::CreateContext(early.atlas.get());
   style::use_loaded_fonts(ImGui::GetIO());
-  ImFont* heading = style::font(style::Face::Strong, 24);
+  ImFont* heading = style::font(style::Face::Strong, 17);
   ASSERT_NE(heading, nullptr);
   EXPECT_EQ(heading->ContainerAtlas, early.atlas.get());
-  EXPECT_FLOAT_EQ(heading->FontSize, 36.0f);
+  EXPECT_FLOAT_EQ(heading->FontSize, 26.0f);  // 25.5 rounded
   EXPECT_NE(heading->FindGlyphNoFallback(u'Ж'), nullptr);
   EXPECT_EQ(ImGui::GetIO().FontDefault, style::font(style::Face::Regular, style::kPlainSize));
   ImGui::DestroyContext(ctx);

@@ -16,7 +16,7 @@ using style::px;
 
 void show_header(const InstallerApp& app) {
   ImGui::BeginGroup();
-  float name_h = style::font(style::Face::Strong, 24)->FontSize;
+  float name_h = style::font(style::Face::Strong, style::kProductNameSize)->FontSize;
   float version_h = style::font(style::Face::Regular, 13)->FontSize;
   float text_h = name_h + ImGui::GetStyle().ItemSpacing.y + version_h;
   float logo_h = px(56);
@@ -30,7 +30,8 @@ void show_header(const InstallerApp& app) {
   }
   ImGui::SetCursorScreenPos(ImVec2(text_x, origin.y + (row_h - text_h) / 2));
   ImGui::BeginGroup();
-  style::label("Kavro CRM", 24, style::kTextDark, style::Face::Strong);
+  style::label(style::kProductName, style::kProductNameSize, style::kTextDark,
+               style::Face::Strong);
   style::label("Установщик · версия 1.0.1", 13, style::kTextMuted);
   ImGui::EndGroup();
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y));

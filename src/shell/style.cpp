@@ -25,16 +25,25 @@ std::vector<LoadedFont>& loaded() {
 float g_scale = 1.0f;
 
 // Latin with Latin-1, Cyrillic, general punctuation (— … • ·), arrows (→),
-// the numero sign and the replacement character.
+// the numero sign and the replacement character, which the fonts carry
+// under kReplacementStandIn as well as under U+FFFD (see CMakeLists.txt):
+// loaded under U+FFFD, it would make every font's glyph index 64K entries
+// long.
+// clang-format off
 const ImWchar kGlyphRanges[] = {
+    kReplacementStandIn, kReplacementStandIn,
     0x0020, 0x00FF, 0x0400, 0x052F, 0x2010, 0x2027, 0x2030, 0x203A,
-    0x2116, 0x2116, 0x2190, 0x2193, 0xFFFD, 0xFFFD, 0,
+    0x2116, 0x2116, 0x2190, 0x2193, 0,
 };
+// clang-format on
+// The product's name: Basic Latin.
+const ImWchar kProductNameRanges[] = {kReplacementStandIn, kReplacementStandIn, 0x0020, 0x007E, 0};
 
 struct FaceSizes {
   Face face;
   std::span<const std::byte> (*data)();
   std::vector<float> sizes;
+  const ImWchar* ranges;
 };
 
 ImVec4 to_vec4(ImU32 c) { return ImGui::ColorConvertU32ToFloat4(c); }
@@ -46,10 +55,11 @@ void add_fonts(ImFontAtlas& atlas, float scale) {
   atlas.Clear();
   loaded().clear();
   const FaceSizes faces[] = {
-      {Face::Regular, fonts_data::regular, {kPlainSize, 8, 10, 11, 12, 13}},
-      {Face::Strong, fonts_data::bold, {10, 14, 17, 24}},
-      {Face::Italic, fonts_data::italic, {12}},
-      {Face::Mono, fonts_data::mono, {11, 12}},
+      {Face::Regular, fonts_data::regular, {kPlainSize, 8, 10, 11, 12, 13}, kGlyphRanges},
+      {Face::Strong, fonts_data::bold, {10, 14, 17}, kGlyphRanges},
+      {Face::Strong, fonts_data::bold, {kProductNameSize}, kProductNameRanges},
+      {Face::Italic, fonts_data::italic, {12}, kGlyphRanges},
+      {Face::Mono, fonts_data::mono, {11, 12}, kGlyphRanges},
   };
   for (const FaceSizes& f : faces) {
     std::span<const std::byte> bytes = f.data();
@@ -62,7 +72,10 @@ void add_fonts(ImFontAtlas& atlas, float scale) {
       cfg.PixelSnapH = true;
       ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<std::byte*>(bytes.data()),
                                                 static_cast<int>(bytes.size()),
-                                                std::round(size * g_scale), &cfg, kGlyphRanges);
+                                                std::round(size * g_scale), &cfg, f.ranges);
+      // Every character the font lacks (U+FFFD included) is drawn as the
+      // replacement character.
+      if (font) font->FallbackChar = kReplacementStandIn;
       loaded().push_back({f.face, size, font});
     }
   }

@@ -34,6 +34,14 @@ inline const ImU32& kWhite = live_palette().white;
 enum class Face { Regular, Strong, Italic, Mono };
 // The size of "plain" text: the default font of the window.
 inline constexpr float kPlainSize = 14.0f;
+// The product's name in the header, in the strong face at this size: the
+// only text of that size, so its font carries Basic Latin only.
+inline constexpr std::string_view kProductName = "Kavro CRM";
+inline constexpr float kProductNameSize = 24.0f;
+// The code point under which the fonts also carry the replacement
+// character's glyph (U+FFFD), their fallback for every character they lack.
+// No text contains it.
+inline constexpr ImWchar kReplacementStandIn = 0x0001;
 
 // Replaces what `atlas` holds with the embedded fonts at every size the pages
 // use, multiplied by `scale` (the monitor's DPI factor), with the Latin,
