@@ -45,19 +45,30 @@ std::set<char32_t> characters_in_sources() {
   return found;
 }
 
+// A toolkit context with the program's fonts made at scale 1, and their
+// atlas's alpha pixels.
+struct LoadedFonts {
+  LoadedFonts() : ctx(ImGui::CreateContext()) {
+    style::load_fonts(ImGui::GetIO(), 1.0f);
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  }
+  ~LoadedFonts() { ImGui::DestroyContext(ctx); }
+  LoadedFonts(const LoadedFonts&) = delete;
+  LoadedFonts& operator=(const LoadedFonts&) = delete;
+
+  ImGuiContext* ctx;
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+};
+
 TEST(Fonts, EveryCharacterOfTheTextsHasAGlyph) {
   std::set<char32_t> chars = characters_in_sources();
   // The texts use Cyrillic and these signs; the scan must have seen them.
   for (char32_t c : {U'Ш', U'ё', U'«', U'»', U'—', U'…', U'•', U'→', U'·'}) {
     EXPECT_TRUE(chars.count(c)) << "U+" << std::hex << static_cast<unsigned>(c);
   }
-  ImGuiContext* ctx = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  style::load_fonts(io, 1.0f);
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  ASSERT_NE(pixels, nullptr);
+  const LoadedFonts loaded;
+  ASSERT_NE(loaded.pixels, nullptr);
   struct Face {
     style::Face face;
     float size;
@@ -85,7 +96,6 @@ TEST(Fonts, EveryCharacterOfTheTextsHasAGlyph) {
   for (const ImFontGlyph& g : name_font->Glyphs) {
     EXPECT_TRUE(g.Codepoint <= 0x7E || g.Codepoint == style::kReplacementStandIn) << g.Codepoint;
   }
-  ImGui::DestroyContext(ctx);
 }
 
 }  // namespace
@@ -112,13 +122,8 @@ std::vector<unsigned char> glyph_pixels(const ImFontGlyph& g, const unsigned cha
 // replacement character, exactly as that glyph is made from U+FFFD; the
 // fonts' glyph index stays short.
 TEST(Fonts, CharactersTheFontsLackAreDrawnAsTheReplacementCharacter) {
-  ImGuiContext* ctx = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  style::load_fonts(io, 1.0f);
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
-  ASSERT_NE(pixels, nullptr);
+  const LoadedFonts loaded;
+  ASSERT_NE(loaded.pixels, nullptr);
   struct Face {
     style::Face face;
     float size;
@@ -140,11 +145,7 @@ TEST(Fonts, CharactersTheFontsLackAreDrawnAsTheReplacementCharacter) {
 
     // The face's U+FFFD, made alone with the same settings.
     ImFontAtlas alone;
-    ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;
-    cfg.OversampleH = 1;
-    cfg.OversampleV = 1;
-    cfg.PixelSnapH = true;
+    const ImFontConfig cfg = style::glyph_config();
     static const ImWchar kReplacementOnly[] = {0xFFFD, 0xFFFD, 0};
     const std::span<const std::byte> bytes = f.data();
     ASSERT_FALSE(bytes.empty());
@@ -160,11 +161,11 @@ TEST(Fonts, CharactersTheFontsLackAreDrawnAsTheReplacementCharacter) {
     EXPECT_FLOAT_EQ(fallback->Y0, replacement->Y0);
     EXPECT_FLOAT_EQ(fallback->X1, replacement->X1);
     EXPECT_FLOAT_EQ(fallback->Y1, replacement->Y1);
-    const std::vector<unsigned char> drawn = glyph_pixels(*fallback, pixels, w, h);
+    const std::vector<unsigned char> drawn =
+        glyph_pixels(*fallback, loaded.pixels, loaded.width, loaded.height);
     EXPECT_FALSE(drawn.empty());
     EXPECT_EQ(drawn, glyph_pixels(*replacement, alone_pixels, aw, ah));
   }
-  ImGui::DestroyContext(ctx);
 }
 
 // Moving to a monitor of another scale makes the fonts anew at that scale.

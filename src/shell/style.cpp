@@ -50,6 +50,15 @@ ImVec4 to_vec4(ImU32 c) { return ImGui::ColorConvertU32ToFloat4(c); }
 
 }  // namespace
 
+ImFontConfig glyph_config() {
+  ImFontConfig cfg;
+  cfg.FontDataOwnedByAtlas = false;  // the bytes live as long as the process
+  cfg.OversampleH = 1;
+  cfg.OversampleV = 1;
+  cfg.PixelSnapH = true;
+  return cfg;
+}
+
 void add_fonts(ImFontAtlas& atlas, float scale) {
   g_scale = scale > 0.0f ? scale : 1.0f;
   atlas.Clear();
@@ -65,11 +74,7 @@ void add_fonts(ImFontAtlas& atlas, float scale) {
     std::span<const std::byte> bytes = f.data();
     if (bytes.empty()) continue;  // a damaged image: the toolkit's own font stands in
     for (float size : f.sizes) {
-      ImFontConfig cfg;
-      cfg.FontDataOwnedByAtlas = false;  // the bytes live as long as the process
-      cfg.OversampleH = 1;
-      cfg.OversampleV = 1;
-      cfg.PixelSnapH = true;
+      ImFontConfig cfg = glyph_config();
       ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<std::byte*>(bytes.data()),
                                                 static_cast<int>(bytes.size()),
                                                 std::round(size * g_scale), &cfg, f.ranges);

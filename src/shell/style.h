@@ -43,6 +43,9 @@ inline constexpr float kProductNameSize = 24.0f;
 // No text contains it.
 inline constexpr ImWchar kReplacementStandIn = 0x0001;
 
+// How every font of the program is rasterised: one sample per pixel,
+// advances snapped to whole pixels, the bytes owned by the program.
+ImFontConfig glyph_config();
 // Replaces what `atlas` holds with the embedded fonts at every size the pages
 // use, multiplied by `scale` (the monitor's DPI factor), with the Latin,
 // Cyrillic and punctuation glyphs the texts need, and makes them the fonts
