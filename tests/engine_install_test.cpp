@@ -398,16 +398,7 @@ TEST_F(InstallTest, AnUpdateOntoAFullDiskLeavesTheInstalledCopyAsItWas) {
   ASSERT_TRUE(os::save_shortcut(lnk(), props).ok());
   const std::optional<std::string> old_link = read_text(lnk());
   // Then the disk fills up, to less than a page.
-  int fillers = 0;
-  for (size_t piece : {size_t{64 * 1024}, size_t{4096}}) {
-    const std::string block(piece, 'f');
-    while (os::write_file(join_path(*disk.path(), "filler-" + std::to_string(fillers)),
-                          std::as_bytes(std::span(block)))
-               .ok()) {
-      ++fillers;
-    }
-  }
-  ASSERT_GT(fillers, 0);
+  ASSERT_GT(disk.fill(), 0);
 
   Collected run = install(InstallMode::Update, make_install_paths(program, default_data_));
 

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/shell_link_format.h"
 #include "support/engine_support.h"
+#include "support/small_disk.h"
 #include "support/test_support.h"
 
 namespace kavro {
@@ -108,6 +109,36 @@ TEST_F(ShortcutTest, MissingVariableIsTheFailure) {
   testing::set_env("XDG_CONFIG_HOME", xdg);
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.failure(), "переменная окружения APPDATA не задана");
+}
+
+// Saving over a shortcut that is there already is crash-safe: when the disk
+// is full, the old shortcut stays byte for byte and nothing is left beside it.
+TEST(SaveShortcut, AFullDiskLeavesTheOldShortcutWhole) {
+  testing::SmallDisk disk;
+  if (!disk.path()) GTEST_SKIP() << disk.why_not();
+  const std::string lnk = join_path(*disk.path(), names::kShortcutFile);
+  const os::ShortcutProperties props{"C:\\Apps\\KavroCRM\\dalvo-crm.exe", "C:\\Apps\\KavroCRM",
+                                     "C:\\Apps\\KavroCRM\\KavroCRM.ico", 0, "Kavro CRM"};
+  Status st = os::save_shortcut(lnk, props);
+  ASSERT_TRUE(st.ok()) << st.failure();
+  const std::optional<std::string> old_link = read_text(lnk);
+  ASSERT_TRUE(old_link);
+  const int fillers = disk.fill();
+  ASSERT_GT(fillers, 0);
+
+  st = os::save_shortcut(lnk, props);
+  ASSERT_FALSE(st.ok());
+  // "disk full": the COM form of error 112 on Windows, ENOSPC elsewhere.
+  if (os::native_syntax() == os::PathSyntax::Windows) {
+    EXPECT_TRUE(st.failure().ends_with("(0x80070070)")) << st.failure();
+  } else {
+    EXPECT_EQ(testing::os_error_code(st.failure()), 28) << st.failure();
+  }
+  EXPECT_EQ(read_text(lnk), old_link);
+  auto entries = os::list_directory(*disk.path());
+  ASSERT_TRUE(entries.ok());
+  EXPECT_EQ(entries->size(), static_cast<size_t>(fillers) + 1)
+      << "a temporary file was left behind";
 }
 
 // ---- launch_application -------------------------------------------------------------

@@ -169,9 +169,12 @@ struct ShortcutProperties {
 std::optional<Path> read_shortcut_target(const Path& lnk);
 
 // Writes a shortcut file with the given properties, replacing an existing
-// one. Windows: COM IShellLinkW + IPersistFile::Save; a COM failure gives
-// "<message> (0xHHHHHHHH)". POSIX: the shell-link file format written
-// directly; a file failure gives "<message> (os error N)".
+// one crash-safely (as replace_file: the old shortcut stays whole when the
+// write fails). Windows: the shell's IShellLinkW saves the link (through
+// IPersistStream) and its bytes are written; any failure, the file's
+// included, gives the COM text "<message> (0xHHHHHHHH)". POSIX: the
+// shell-link file format written directly; a file failure gives
+// "<message> (os error N)".
 Status save_shortcut(const Path& lnk, const ShortcutProperties& props);
 
 // ---- Desktop ---------------------------------------------------------------

@@ -150,28 +150,29 @@ Status create_directories(const Path& dir) {
   return create_all(*w, 0);
 }
 
-Status replace_file(const Path& file, FileKind, const ContentProducer& produce) {
-  const auto w = win32::wide_path(file);
-  if (!w || w->empty()) return invalid_name();
+namespace win32 {
+
+DWORD replace_file(const std::wstring& target, const ContentProducer& produce, Status& produced) {
+  produced = Status::success();
+  if (target.empty()) return ERROR_INVALID_NAME;
   // A new name beside the target: the rename then stays within one volume.
   static std::atomic<unsigned> counter{0};
   std::wstring temp;
   Handle h;
   for (int attempt = 0; !h.valid() && attempt < 100; ++attempt) {
-    temp = *w + L".kavro-new-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+    temp = target + L".kavro-new-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
            std::to_wstring(counter++);
     h = Handle(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid() && GetLastError() != ERROR_FILE_EXISTS)
-      return Status::fail(win32::last_os_error_text());
+    if (!h.valid() && GetLastError() != ERROR_FILE_EXISTS) return GetLastError();
   }
-  if (!h.valid()) return Status::fail(win32::os_error_text(ERROR_FILE_EXISTS));
+  if (!h.valid()) return ERROR_FILE_EXISTS;
 
   // The first failed write ends the content: later pieces are refused, so a
   // producer that goes on after a failure cannot leave a gap in the file.
   DWORD err = ERROR_SUCCESS;
-  Status produced = produce([&](std::span<const std::byte> chunk) {
-    if (err != ERROR_SUCCESS) return Status::fail(win32::os_error_text(err));
+  produced = produce([&](std::span<const std::byte> chunk) {
+    if (err != ERROR_SUCCESS) return Status::fail(os_error_text(err));
     const std::byte* at = chunk.data();
     size_t left = chunk.size();
     while (left > 0) {
@@ -182,7 +183,7 @@ Status replace_file(const Path& file, FileKind, const ContentProducer& produce) 
       } else if (written == 0) {
         err = ERROR_WRITE_FAULT;
       }
-      if (err != ERROR_SUCCESS) return Status::fail(win32::os_error_text(err));
+      if (err != ERROR_SUCCESS) return Status::fail(os_error_text(err));
       at += written;
       left -= written;
     }
@@ -191,14 +192,23 @@ Status replace_file(const Path& file, FileKind, const ContentProducer& produce) 
   if (produced.ok() && err == ERROR_SUCCESS && !FlushFileBuffers(h.get())) err = GetLastError();
   h = Handle();
   if (produced.ok() && err == ERROR_SUCCESS &&
-      !MoveFileExW(temp.c_str(), w->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      !MoveFileExW(temp.c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     err = GetLastError();
   }
-  if (!produced.ok() || err != ERROR_SUCCESS) {
-    DeleteFileW(temp.c_str());
-    return produced.ok() ? Status::fail(win32::os_error_text(err)) : produced;
-  }
-  return Status::success();
+  if (!produced.ok() || err != ERROR_SUCCESS) DeleteFileW(temp.c_str());
+  return err;
+}
+
+}  // namespace win32
+
+Status replace_file(const Path& file, FileKind, const ContentProducer& produce) {
+  const auto w = win32::wide_path(file);
+  if (!w || w->empty()) return invalid_name();
+  Status produced;
+  const DWORD err = win32::replace_file(*w, produce, produced);
+  if (!produced.ok()) return produced;
+  return err == ERROR_SUCCESS ? Status::success() : Status::fail(win32::os_error_text(err));
 }
 
 Status write_file(const Path& file, std::span<const std::byte> bytes, FileKind kind) {

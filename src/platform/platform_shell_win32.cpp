@@ -54,8 +54,15 @@ std::optional<Path> read_shortcut_target(const Path& lnk) {
   return win32::narrow(std::wstring_view(target, length));
 }
 
+// The link is saved through its IPersistStream into memory and the bytes are
+// written with the crash-safe file replacement: IPersistFile::Save would
+// truncate an existing shortcut in place (and the shell deletes the file when
+// that save fails), so a crash or a full disk could lose the user's shortcut.
+// The bytes are the same as IPersistFile::Save writes.
 Status save_shortcut(const Path& lnk, const ShortcutProperties& props) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const auto file = win32::wide_path(lnk);
+  if (!file || file->empty()) return com_failure(HRESULT_FROM_WIN32(ERROR_INVALID_NAME));
   ComRef<IShellLinkW> link;
   HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 link.put_void());
@@ -71,13 +78,34 @@ Status save_shortcut(const Path& lnk, const ShortcutProperties& props) {
   if (FAILED(hr = link->SetDescription(win32::wide(props.description).c_str()))) {
     return com_failure(hr);
   }
-  ComRef<IPersistFile> persist;
-  if (FAILED(hr = link->QueryInterface(IID_IPersistFile, persist.put_void()))) {
+  ComRef<IPersistStream> persist;
+  if (FAILED(hr = link->QueryInterface(IID_IPersistStream, persist.put_void()))) {
     return com_failure(hr);
   }
   if (!persist) return com_failure(E_POINTER);
-  if (FAILED(hr = persist->Save(win32::wide(lnk).c_str(), TRUE))) return com_failure(hr);
-  return Status::success();
+  ComRef<IStream> memory;
+  if (FAILED(hr = CreateStreamOnHGlobal(nullptr, TRUE, memory.put()))) return com_failure(hr);
+  if (!memory) return com_failure(E_POINTER);
+  if (FAILED(hr = persist->Save(memory.get(), TRUE))) return com_failure(hr);
+  ULARGE_INTEGER size{};
+  HGLOBAL global = nullptr;
+  if (FAILED(hr = memory->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &size)) ||
+      FAILED(hr = GetHGlobalFromStream(memory.get(), &global))) {
+    return com_failure(hr);
+  }
+  const void* bytes = GlobalLock(global);
+  if (bytes == nullptr) return com_failure(E_OUTOFMEMORY);
+  Status produced;
+  const DWORD err = win32::replace_file(
+      *file,
+      [&](const ChunkSink& sink) {
+        return sink(
+            std::span(static_cast<const std::byte*>(bytes), static_cast<size_t>(size.QuadPart)));
+      },
+      produced);
+  GlobalUnlock(global);
+  if (err != ERROR_SUCCESS) return com_failure(HRESULT_FROM_WIN32(err));
+  return produced;
 }
 
 std::optional<Path> pick_folder(const std::string& title, const std::optional<Path>& start_folder,

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace kavro::os::win32 {
 
 // UTF-8 (generalised: an encoded unpaired surrogate becomes that unit) to
@@ -36,6 +38,14 @@ std::string last_os_error_text();
 // the system's message for the HRESULT; only "0xHHHHHHHH" when there is
 // neither. Takes (and clears) the thread's error information.
 std::string com_error_text(HRESULT hr);
+
+// The crash-safe replacement of a file (os::replace_file): the content goes
+// to a new file beside `target`, is flushed, and is renamed over the target;
+// on any failure the new file is removed and the target is left as it was.
+// Returns the Win32 error of the file operations (ERROR_SUCCESS when none);
+// `produced` receives the producer's own outcome, and a producer that failed
+// wins over the error code.
+DWORD replace_file(const std::wstring& target, const ContentProducer& produce, Status& produced);
 
 // Owns one COM interface pointer and releases it exactly once.
 template <class T>

@@ -1,5 +1,8 @@
 #include "support/small_disk.h"
 
+#include <span>
+#include <string>
+
 #include "platform/platform.h"
 
 #ifndef _WIN32
@@ -52,5 +55,18 @@ SmallDisk::~SmallDisk() {
   if (mounted_) ::umount2(mount_point_.path().c_str(), MNT_DETACH);
 }
 #endif
+
+int SmallDisk::fill() const {
+  int fillers = 0;
+  for (size_t piece : {size_t{64 * 1024}, size_t{4096}}) {
+    const std::string block(piece, 'f');
+    while (os::write_file(*path_ + os::separator() + "filler-" + std::to_string(fillers),
+                          std::as_bytes(std::span(block)))
+               .ok()) {
+      ++fillers;
+    }
+  }
+  return fillers;
+}
 
 }  // namespace kavro::testing

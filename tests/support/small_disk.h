@@ -27,6 +27,9 @@ class SmallDisk {
   // The empty folder at the file system's root, or none.
   const std::optional<std::string>& path() const { return path_; }
   const std::string& why_not() const { return why_not_; }
+  // Fills the disk with files "filler-N" until less than a page is free.
+  // Returns how many were written. Precondition: path() is set.
+  int fill() const;
 
  private:
   TempDir mount_point_;
