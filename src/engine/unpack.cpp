@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+// For the decoder with an allocator of its own (ZSTD_createDCtx_advanced).
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
+
+#include "platform/memory.h"
 
 namespace kavro {
 namespace {
@@ -13,6 +17,11 @@ struct DctxFree {
   void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
 };
 
+// The decoder makes two blocks: its state and its window (up to 8 MiB, every
+// page of which is written). Both come in whole at once.
+void* decoder_alloc(void*, size_t bytes) { return os::allocate_prefaulted(bytes); }
+void decoder_free(void*, void* block) { os::release_prefaulted(block); }
+
 Status corrupt(std::string_view reason) {
   return Status::fail(std::string(kCorruptPayload) + " (" + std::string(reason) + ")");
 }
@@ -20,7 +29,8 @@ Status corrupt(std::string_view reason) {
 }  // namespace
 
 Status unpack_to(const payload::PackedItem& item, const os::ChunkSink& sink) {
-  std::unique_ptr<ZSTD_DCtx, DctxFree> dctx(ZSTD_createDCtx());
+  std::unique_ptr<ZSTD_DCtx, DctxFree> dctx(
+      ZSTD_createDCtx_advanced(ZSTD_customMem{decoder_alloc, decoder_free, nullptr}));
   if (!dctx) return Status::fail("недостаточно памяти для распаковки");
   if (ZSTD_isError(ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_windowLogMax, kMaxWindowLog))) {
     return Status::fail("недостаточно памяти для распаковки");
