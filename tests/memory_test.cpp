@@ -1,6 +1,7 @@
-// Working buffers brought in whole when they are made: their contract on
-// every build. Whether the pages are really resident is asked of the system
-// in memory_posix_test.cpp and memory_win32_test.cpp.
+// Working buffers brought in whole when they are made: zero-filled, aligned,
+// and every page in memory before the program first touches it (asked of the
+// system: mincore on POSIX, the working set on Windows, where Wine grants the
+// lock that brings the pages in).
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "support/resident_pages.h"
 
 namespace kavro {
 namespace {
@@ -30,6 +33,16 @@ TEST(PrefaultedMemory, AnAbsurdSizeGivesNothingAndNullIsIgnored) {
   EXPECT_EQ(os::allocate_prefaulted(SIZE_MAX - 16), nullptr);
   EXPECT_EQ(os::allocate_prefaulted(SIZE_MAX / 2 + 1), nullptr);
   os::release_prefaulted(nullptr);
+}
+
+TEST(PrefaultedMemory, EveryPageIsInMemoryBeforeItIsTouched) {
+  const std::size_t bytes = std::size_t{8} << 20;
+  void* block = os::allocate_prefaulted(bytes);
+  ASSERT_NE(block, nullptr);
+  const testing::Residency seen = testing::resident_pages(block, bytes);
+  EXPECT_GT(seen.pages, 2000u);
+  EXPECT_EQ(seen.resident, seen.pages);
+  os::release_prefaulted(block);
 }
 
 }  // namespace
