@@ -7,7 +7,7 @@
 //                start the back ends, apply the style, build the
 //                application object (the survey of the computer) and hand
 //                it the logo.
-//   3. Loop:     the logo, decoded anew, becomes the window's icon once the
+//   3. Loop:     the logo, unpacked anew, becomes the window's icon once the
 //                first frame is on screen;
 //                wait for input (or keep drawing while a job runs), remake
 //                the fonts when the window moved to a monitor of another
