@@ -56,8 +56,8 @@ std::optional<Path> read_shortcut_target(const Path& lnk) {
 
 // The link is saved through its IPersistStream into memory and the bytes are
 // written with the crash-safe file replacement: IPersistFile::Save would
-// truncate an existing shortcut in place (and the shell deletes the file when
-// that save fails), so a crash or a full disk could lose the user's shortcut.
+// truncate an existing shortcut in place, so a crash or a full disk could
+// damage or empty the user's shortcut.
 // The bytes are the same as IPersistFile::Save writes.
 Status save_shortcut(const Path& lnk, const ShortcutProperties& props) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
